@@ -1,0 +1,407 @@
+#include "tcIniStore.h"
+
+#include "tcLogMessage.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cstring>
+#include <expat.h>
+
+namespace {
+
+constexpr int XmlBlockSize = 1000;
+constexpr qint64 ProfileLineLimit = 4096;
+
+void escapeInto(std::string &out, const std::string &text)
+{
+    // Order matters: ampersands first, so that the entities added below stay intact.
+    std::string step = text;
+    const std::pair<const char *, const char *> rules[] = {
+        {"&", "&amp;"}, {"<", "&lt;"}, {">", "&gt;"}, {"\"", "&quot;"}};
+    for (const auto &[from, to] : rules) {
+        std::string next;
+        next.reserve(step.size());
+        for (char c : step) {
+            if (c == *from) {
+                next += to;
+            } else {
+                next += c;
+            }
+        }
+        step.swap(next);
+    }
+    out += step;
+}
+
+void onXmlStart(void *user, const char *name, const char **attributes)
+{
+    auto *values = static_cast<std::map<std::string, std::string> *>(user);
+    if (std::strcmp(name, "INI") == 0) {
+        return;
+    }
+    for (const char **a = attributes; a[0]; a += 2) {
+        std::string key = name;
+        key += ':';
+        key += a[0];
+        (*values)[key] = a[1];
+    }
+}
+
+std::string trimmed(const std::string &text)
+{
+    const char *blanks = " \t\r\n";
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) {
+        return {};
+    }
+    const size_t last = text.find_last_not_of(blanks);
+    return text.substr(first, last - first + 1);
+}
+
+bool sameName(const std::string &a, const char *b)
+{
+    return a.size() == std::strlen(b) && strncasecmp(a.c_str(), b, a.size()) == 0;
+}
+
+// One line of a profile file: a section header, a key line, or neither.
+struct ProfileLine
+{
+    enum Kind { Other, Section, Key } kind = Other;
+    std::string name;
+    std::string value;
+};
+
+ProfileLine classify(const std::string &raw)
+{
+    ProfileLine line;
+    const std::string text = trimmed(raw);
+    if (text.empty() || text[0] == ';' || text[0] == '#') {
+        return line;
+    }
+    if (text[0] == '[') {
+        const size_t close = text.find(']');
+        if (close != std::string::npos) {
+            line.kind = ProfileLine::Section;
+            line.name = trimmed(text.substr(1, close - 1));
+        }
+        return line;
+    }
+    const size_t equals = text.find('=');
+    if (equals != std::string::npos) {
+        line.kind = ProfileLine::Key;
+        line.name = trimmed(text.substr(0, equals));
+        line.value = trimmed(text.substr(equals + 1));
+    }
+    return line;
+}
+
+} // namespace
+
+tcIniStore::tcIniStore(const QString &path, int mode)
+    : m_path(path), m_mode(mode == ProfileMode ? ProfileMode : XmlMode),
+      m_permissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                    QFileDevice::ReadOther)
+{
+    if (m_mode == XmlMode) {
+        readXml();
+    }
+    m_dirty = false;
+}
+
+tcIniStore::~tcIniStore()
+{
+    if (m_mode == XmlMode) {
+        flush();
+    }
+}
+
+std::string tcIniStore::combinedKey(const char *section, const char *key)
+{
+    std::string combined = section ? section : "";
+    combined += ':';
+    combined += key ? key : "";
+    return combined;
+}
+
+std::string tcIniStore::getText(const char *section, const char *key, const char *def) const
+{
+    if (m_mode == XmlMode) {
+        const auto it = m_values.find(combinedKey(section, key));
+        return it != m_values.end() ? it->second : std::string(def ? def : "");
+    }
+    bool found = false;
+    std::string value = profileLookup(section, key, &found);
+    if (!found) {
+        value = def ? def : "";
+    }
+    if (value.size() > size_t(ProfileBufferSize - 1)) {
+        value.resize(ProfileBufferSize - 1);
+    }
+    return value;
+}
+
+int tcIniStore::getText(const char *section, const char *key, const char *def, char *buffer,
+                        int n) const
+{
+    if (!buffer || n <= 0) {
+        return 0;
+    }
+    const std::string value = getText(section, key, def);
+    const int length = int(std::min(value.size(), size_t(n - 1)));
+    std::memcpy(buffer, value.data(), size_t(length));
+    buffer[length] = '\0';
+    return length;
+}
+
+int tcIniStore::toInt(const char *text)
+{
+    if (!text) {
+        return 0;
+    }
+    while (*text == ' ' || *text == '\t') {
+        ++text;
+    }
+    bool negative = false;
+    if (*text == '+' || *text == '-') {
+        negative = *text == '-';
+        ++text;
+    }
+    // Wraps like a 32-bit register instead of overflowing.
+    uint32_t value = 0;
+    while (*text >= '0' && *text <= '9') {
+        value = value * 10u + uint32_t(*text - '0');
+        ++text;
+    }
+    return int(negative ? 0u - value : value);
+}
+
+int tcIniStore::getInt(const char *section, const char *key, int def) const
+{
+    if (m_mode == ProfileMode) {
+        bool found = false;
+        const std::string value = profileLookup(section, key, &found);
+        return found ? toInt(value.c_str()) : def;
+    }
+    const std::string defText = std::to_string(def);
+    return toInt(getText(section, key, defText.c_str()).c_str());
+}
+
+bool tcIniStore::getBool(const char *section, const char *key, bool def) const
+{
+    return getInt(section, key, def ? 1 : 0) != 0;
+}
+
+void tcIniStore::setText(const char *section, const char *key, const char *value)
+{
+    m_dirty = true;
+    if (m_mode == XmlMode) {
+        m_values[combinedKey(section, key)] = value ? value : "";
+    } else {
+        profileWrite(section, key, value ? value : "");
+    }
+}
+
+void tcIniStore::setInt(const char *section, const char *key, int value)
+{
+    setText(section, key, std::to_string(value).c_str());
+}
+
+void tcIniStore::setBool(const char *section, const char *key, bool value)
+{
+    setText(section, key, value ? "1" : "0");
+}
+
+int tcIniStore::flush()
+{
+    if (m_mode != XmlMode || !m_dirty) {
+        return 0;
+    }
+    m_dirty = false;
+    if (writeXml() != 0) {
+        m_dirty = true;
+        return -1;
+    }
+    return 0;
+}
+
+QByteArray tcIniStore::xmlText(const std::map<std::string, std::string> &values)
+{
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<INI>\n";
+    std::string previous;
+    bool open = false;
+    for (const auto &[combined, value] : values) {
+        const size_t colon = combined.find(':');
+        const std::string section = combined.substr(0, colon);
+        std::string key;
+        if (colon != std::string::npos) {
+            const size_t next = combined.find(':', colon + 1);
+            key = combined.substr(colon + 1, next == std::string::npos ? std::string::npos
+                                                                       : next - colon - 1);
+        }
+        if (!open || section != previous) {
+            if (open) {
+                out += "/>\n";
+            }
+            out += '<';
+            escapeInto(out, section);
+            out += '\n';
+            previous = section;
+            open = true;
+        }
+        out += "    ";
+        escapeInto(out, key);
+        out += "=\"";
+        escapeInto(out, value);
+        out += "\"\n";
+    }
+    if (open) {
+        out += "/>\n";
+    }
+    out += "</INI>\n";
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+void tcIniStore::parseXml(const QByteArray &data, std::map<std::string, std::string> &values)
+{
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    if (!parser) {
+        return;
+    }
+    XML_SetUserData(parser, &values);
+    XML_SetStartElementHandler(parser, &onXmlStart);
+    XML_Parse(parser, data.constData(), int(data.size()), 1);
+    XML_ParserFree(parser);
+}
+
+void tcIniStore::readXml()
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return;
+    }
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    if (!parser) {
+        return;
+    }
+    XML_SetUserData(parser, &m_values);
+    XML_SetStartElementHandler(parser, &onXmlStart);
+    for (;;) {
+        void *buffer = XML_GetBuffer(parser, XmlBlockSize);
+        if (!buffer) {
+            break;
+        }
+        const qint64 count = file.read(static_cast<char *>(buffer), XmlBlockSize);
+        if (count < 0) {
+            break;
+        }
+        const bool final = file.atEnd() || count == 0;
+        if (XML_ParseBuffer(parser, int(count), final) == XML_STATUS_ERROR || final) {
+            break;
+        }
+    }
+    XML_ParserFree(parser);
+}
+
+int tcIniStore::writeXml()
+{
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        tcLogMessage(0, LogError, "Error creating config file %s\n", m_path.toLocal8Bit().constData());
+        return -1;
+    }
+    file.setPermissions(m_permissions);
+    file.write(xmlText(m_values));
+    if (!file.commit()) {
+        tcLogMessage(0, LogError, "Error creating config file %s\n", m_path.toLocal8Bit().constData());
+        return -1;
+    }
+    return 0;
+}
+
+std::string tcIniStore::profileLookup(const char *section, const char *key, bool *found) const
+{
+    *found = false;
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    bool inSection = false;
+    while (!file.atEnd()) {
+        const QByteArray raw = file.readLine(ProfileLineLimit);
+        const ProfileLine line = classify(raw.toStdString());
+        if (line.kind == ProfileLine::Section) {
+            inSection = sameName(line.name, section ? section : "");
+        } else if (line.kind == ProfileLine::Key && inSection &&
+                   sameName(line.name, key ? key : "")) {
+            *found = true;
+            return line.value;
+        }
+    }
+    return {};
+}
+
+void tcIniStore::profileWrite(const char *section, const char *key, const char *value)
+{
+    QByteArray content;
+    {
+        QFile file(m_path);
+        if (file.open(QIODevice::ReadOnly)) {
+            content = file.readAll();
+        }
+    }
+    std::vector<std::string> lines;
+    size_t start = 0;
+    const std::string text = content.toStdString();
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+        start = end + 1;
+    }
+    const std::string newLine = std::string(key) + "=" + value;
+    int sectionLine = -1;
+    int lastInSection = -1;
+    bool inSection = false;
+    bool replaced = false;
+    for (size_t i = 0; i < lines.size() && !replaced; ++i) {
+        const ProfileLine line = classify(lines[i]);
+        if (line.kind == ProfileLine::Section) {
+            inSection = sameName(line.name, section);
+            if (inSection && sectionLine < 0) {
+                sectionLine = int(i);
+                lastInSection = int(i);
+            }
+        } else if (inSection) {
+            if (line.kind == ProfileLine::Key && sameName(line.name, key)) {
+                lines[i] = newLine;
+                replaced = true;
+            } else if (line.kind == ProfileLine::Key) {
+                lastInSection = int(i);
+            }
+        }
+    }
+    if (!replaced) {
+        if (sectionLine < 0) {
+            lines.push_back(std::string("[") + section + "]");
+            lines.push_back(newLine);
+        } else {
+            lines.insert(lines.begin() + lastInSection + 1, newLine);
+        }
+    }
+    QByteArray out;
+    for (const std::string &line : lines) {
+        out += QByteArray::fromStdString(line);
+        out += '\n';
+    }
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
+        tcLogMessage(0, LogError, "Error creating config file %s\n", m_path.toLocal8Bit().constData());
+    }
+}

@@ -1,0 +1,73 @@
+#include "tcLogMessage.h"
+
+#include <QDebug>
+
+#include <atomic>
+#include <cstdio>
+#include <vector>
+
+namespace {
+std::atomic<tcLogSink> g_sink{nullptr};
+}
+
+void tcSetLogSink(tcLogSink sink)
+{
+    g_sink.store(sink);
+}
+
+tcLogSink tcGetLogSink()
+{
+    return g_sink.load();
+}
+
+void tcLogMessage(int source, int level, const char *format, ...)
+{
+    tcLogSink sink = g_sink.load();
+    if (!sink || !format) {
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    sink(source, level, format, args);
+    va_end(args);
+}
+
+void tcDebugMessage(const char *format, ...)
+{
+    tcLogSink sink = g_sink.load();
+    if (!sink || !format) {
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    sink(0, LogInfo, format, args);
+    va_end(args);
+}
+
+std::string tcFormatLogLine(const char *format, va_list args)
+{
+    std::vector<char> buffer(400);
+    for (;;) {
+        va_list copy;
+        va_copy(copy, args);
+        const int needed = std::vsnprintf(buffer.data(), buffer.size(), format, copy);
+        va_end(copy);
+        if (needed < 0) {
+            return {};
+        }
+        if (size_t(needed) < buffer.size()) {
+            std::string line(buffer.data(), size_t(needed));
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+                line.pop_back();
+            }
+            return line;
+        }
+        buffer.resize(size_t(needed) + 1);
+    }
+}
+
+void tcDebugOutputSink(int, int, const char *format, va_list args)
+{
+    const std::string line = tcFormatLogLine(format, args);
+    qDebug().noquote() << QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
+}

@@ -1,0 +1,334 @@
+#include "tcXmlData.h"
+
+#include "tcLogMessage.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <cstring>
+#include <expat.h>
+
+namespace {
+QByteArray local(const QString &text)
+{
+    return text.toLocal8Bit();
+}
+} // namespace
+
+tcXmlData::tcXmlData(const QString &path) : m_path(path) {}
+
+tcXmlData::~tcXmlData() = default;
+
+int tcXmlData::writeBody(QTextStream &)
+{
+    return 0;
+}
+
+int tcXmlData::write()
+{
+    tcLogMessage(0, LogInfo, "Flushing database: %s\n", local(m_path).constData());
+    if (m_path.isEmpty()) {
+        return -1;
+    }
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        tcLogMessage(0, LogError, "Error creating config file %s\n", local(m_path).constData());
+        return -1;
+    }
+    int result;
+    {
+        QTextStream out(&file);
+        result = writeBody(out);
+        out.flush();
+    }
+    if (result != 0) {
+        file.cancelWriting();
+        return result;
+    }
+    if (!file.commit()) {
+        tcLogMessage(0, LogError, "Error creating config file %s\n", local(m_path).constData());
+        return -1;
+    }
+    return 0;
+}
+
+int tcXmlData::read()
+{
+    tcLogMessage(0, LogInfo, "Reading file: %s\n", local(m_path).constData());
+    clear();
+    if (m_path.isEmpty()) {
+        return -1;
+    }
+    const int result = parse(m_path);
+    if (result == -1) {
+        clear();
+    } else {
+        loaded();
+    }
+    return result;
+}
+
+int tcXmlData::remove()
+{
+    return QFile::remove(m_path) ? 0 : -1;
+}
+
+int tcXmlData::flush()
+{
+    if (!m_dirty) {
+        return 0;
+    }
+    m_dirty = false;
+    const int result = write();
+    if (result != 0) {
+        // Keep the changes marked so that a later flush tries again.
+        m_dirty = true;
+    }
+    return result;
+}
+
+QIODevice *tcXmlData::open(const QString &path)
+{
+    auto *file = new QFile(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        tcDebugMessage("Error %s reading: %s", local(file->errorString()).constData(),
+                       local(path).constData());
+        delete file;
+        return nullptr;
+    }
+    return file;
+}
+
+qint64 tcXmlData::readBlock(char *buffer, qint64 length, QIODevice *file)
+{
+    return file->read(buffer, length);
+}
+
+bool tcXmlData::atEnd(QIODevice *file)
+{
+    return file->atEnd();
+}
+
+bool tcXmlData::failed(QIODevice *file)
+{
+    auto *qfile = qobject_cast<QFile *>(file);
+    return qfile && qfile->error() != QFileDevice::NoError;
+}
+
+void tcXmlData::close(QIODevice *file)
+{
+    delete file;
+}
+
+void tcXmlData::clear() {}
+
+void tcXmlData::loaded() {}
+
+int tcXmlData::currentLine() const
+{
+    return m_parser ? int(XML_GetCurrentLineNumber(m_parser)) : 0;
+}
+
+void tcXmlData::resetLevels()
+{
+    m_depth = 0;
+    m_includeDepth = 0;
+    m_levels[0] = Level{0, nullptr};
+    for (int i = 1; i <= MaxDepth; ++i) {
+        m_levels[i] = Level{};
+    }
+}
+
+int tcXmlData::parse(const QString &path)
+{
+    m_directory = QFileInfo(path).absolutePath();
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    if (!parser) {
+        tcLogMessage(0, LogError, "Couldn't allocate memory for %s XML parser\n",
+                     local(path).constData());
+        return -1;
+    }
+    XML_SetUserData(parser, this);
+    XML_SetElementHandler(parser, &tcXmlData::onStart, &tcXmlData::onEnd);
+    XML_SetExternalEntityRefHandler(parser, &tcXmlData::onExternalEntity);
+    resetLevels();
+    const bool ok = readLoop(parser, path);
+    XML_ParserFree(parser);
+    m_parser = nullptr;
+    return ok ? 0 : -1;
+}
+
+bool tcXmlData::readLoop(XML_Parser parser, const QString &path)
+{
+    const QByteArray localPath = local(path);
+    QIODevice *file = open(path);
+    if (!file) {
+        tcLogMessage(0, LogError, "Failed to open file: %s\n", localPath.constData());
+        tcLogMessage(0, LogInfo, "Leaving file: %s - %s\n", localPath.constData(), "FAILURE");
+        return false;
+    }
+    XML_Parser outer = m_parser;
+    m_parser = parser;
+    bool ok = false;
+    for (;;) {
+        void *buffer = XML_GetBuffer(parser, BlockSize);
+        if (!buffer) {
+            tcLogMessage(0, LogError, "XML memory allocation error at line %d:%s of the xml file: %s\n",
+                         int(XML_GetCurrentLineNumber(parser)),
+                         XML_ErrorString(XML_GetErrorCode(parser)), localPath.constData());
+            break;
+        }
+        const qint64 count = readBlock(static_cast<char *>(buffer), BlockSize, file);
+        if (count < 0 || failed(file)) {
+            tcLogMessage(0, LogError, "XML file read error: %s\n", localPath.constData());
+            break;
+        }
+        const bool final = atEnd(file);
+        if (XML_ParseBuffer(parser, int(count), final) == XML_STATUS_ERROR) {
+            const int line = int(XML_GetCurrentLineNumber(parser));
+            const char *error = XML_ErrorString(XML_GetErrorCode(parser));
+            tcLogMessage(0, LogError, "Parse error at line %d:%s of the xml file: %s\n", line, error,
+                         localPath.constData());
+            qDebug().noquote() << QStringLiteral("Parse error at line %1:%2 of the xml file: %3\n")
+                                      .arg(line)
+                                      .arg(QString::fromLatin1(error), path);
+            break;
+        }
+        if (m_depth > MaxDepth) {
+            tcLogMessage(0, LogError, "XML nesting exceeded max depth at line %d of the xml file: %s\n",
+                         int(XML_GetCurrentLineNumber(parser)), localPath.constData());
+            break;
+        }
+        if (final) {
+            ok = true;
+            break;
+        }
+    }
+    close(file);
+    m_parser = outer;
+    tcLogMessage(0, LogInfo, "Leaving file: %s - %s\n", localPath.constData(),
+                 ok ? "SUCCESS" : "FAILURE");
+    return ok;
+}
+
+void tcXmlData::startElement(const char *name, const char **attributes)
+{
+    ++m_depth;
+    const StateEntry *table = stateTable();
+    if (m_depth > MaxDepth || !table) {
+        return;
+    }
+    Level &current = m_levels[m_depth];
+    const int parentState = m_levels[m_depth - 1].state;
+    const StateEntry *state = nullptr;
+    for (const StateEntry *s = table; s->id != -1; ++s) {
+        if (s->id == parentState) {
+            state = s;
+            break;
+        }
+    }
+    const ElementEntry *element = nullptr;
+    if (state && state->elements && parentState != -1) {
+        for (const ElementEntry *e = state->elements; e->name; ++e) {
+            if (std::strcmp(e->name, name) == 0) {
+                element = e;
+                break;
+            }
+        }
+    }
+    if (!element) {
+        current = Level{};
+        return;
+    }
+    current = Level{1, nullptr};
+    if (element->start) {
+        element->start(this, name, attributes);
+    }
+    if (!element->attributes) {
+        return;
+    }
+    for (const AttributeEntry *a = element->attributes; a->name; ++a) {
+        if (m_levels[m_depth].state == -1) {
+            break;
+        }
+        for (const char **attr = attributes; attr && attr[0]; attr += 2) {
+            if (std::strcmp(attr[0], a->name) == 0 && a->setter) {
+                a->setter(this, attr[1], a->selector);
+            }
+        }
+    }
+}
+
+void tcXmlData::endElement()
+{
+    if (m_depth <= MaxDepth && m_depth >= 0) {
+        const StateEntry *table = stateTable();
+        const int state = m_levels[m_depth].state;
+        if (table) {
+            for (const StateEntry *s = table; s->id != -1; ++s) {
+                if (s->id == state) {
+                    if (s->end) {
+                        s->end(this);
+                    }
+                    break;
+                }
+            }
+        }
+        m_levels[m_depth] = Level{};
+    }
+    --m_depth;
+}
+
+int tcXmlData::externalEntity(XML_Parser parser, const char *context, const char *,
+                              const char *systemId)
+{
+    if (!systemId) {
+        return XML_STATUS_OK;
+    }
+    const QString resolved = QDir(m_directory).absoluteFilePath(QString::fromLocal8Bit(systemId));
+    if (m_includeDepth >= MaxIncludeDepth) {
+        tcLogMessage(0, LogError, "XML include nesting too deep: %s\n", local(resolved).constData());
+        return XML_STATUS_OK;
+    }
+    XML_Parser sub = XML_ExternalEntityParserCreate(parser, context, nullptr);
+    if (!sub) {
+        tcLogMessage(0, LogError, "Couldn't allocate memory for XML parser\n");
+        return XML_STATUS_ERROR;
+    }
+    ++m_includeDepth;
+    readLoop(sub, resolved);
+    --m_includeDepth;
+    XML_ParserFree(sub);
+    return XML_STATUS_OK;
+}
+
+void tcXmlData::onStart(void *user, const char *name, const char **attributes)
+{
+    static_cast<tcXmlData *>(user)->startElement(name, attributes);
+}
+
+void tcXmlData::onEnd(void *user, const char *)
+{
+    static_cast<tcXmlData *>(user)->endElement();
+}
+
+int tcXmlData::onExternalEntity(XML_Parser parser, const char *context, const char *base,
+                                const char *systemId, const char *)
+{
+    auto *self = static_cast<tcXmlData *>(XML_GetUserData(parser));
+    return self->externalEntity(parser, context, base, systemId);
+}
+
+void tcXmlData::sameObject(tcXmlData *reader, const char *, const char **)
+{
+    reader->level() = Level{2, reader->parentLevel().object};
+}
+
+void tcXmlData::reject(tcXmlData *reader, const char *, const char **)
+{
+    reader->level() = Level{};
+}

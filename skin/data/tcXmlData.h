@@ -1,0 +1,111 @@
+#pragma once
+
+#include "tcString.h"
+
+#include <QString>
+
+class QIODevice;
+class QTextStream;
+typedef struct XML_ParserStruct *XML_Parser;
+
+// Reader for XML data files driven by a table of states, elements and attribute setters that
+// each subclass supplies. Included files (external entities) are read by sub-parsers that share
+// the level stack, so an included file continues the document where it is referenced.
+class tcXmlData
+{
+public:
+    static constexpr int MaxDepth = 9;
+    static constexpr int BlockSize = 1000;
+    static constexpr int MaxIncludeDepth = 8;
+
+    // Table records. Actions are plain functions that receive the reader; subclasses cast it.
+    using StartAction = void (*)(tcXmlData *reader, const char *name, const char **attributes);
+    using Setter = void (*)(tcXmlData *reader, const char *value, int selector);
+    using EndAction = void (*)(tcXmlData *reader);
+
+    struct AttributeEntry
+    {
+        const char *name; // nullptr ends the table
+        int selector;
+        Setter setter;
+    };
+    struct ElementEntry
+    {
+        const char *name; // nullptr ends the list
+        const AttributeEntry *attributes;
+        StartAction start;
+    };
+    struct StateEntry
+    {
+        int id; // -1 ends the table
+        const ElementEntry *elements;
+        EndAction end;
+    };
+
+    struct Level
+    {
+        int state = -1; // -1: ignore this element and everything inside it
+        void *object = nullptr;
+    };
+
+    tcXmlData() = default;
+    explicit tcXmlData(const QString &path);
+    tcXmlData(const tcXmlData &) = delete;
+    tcXmlData &operator=(const tcXmlData &) = delete;
+    virtual ~tcXmlData();
+
+    virtual int writeBody(QTextStream &out);
+    virtual int write();
+    virtual int read();
+    virtual int remove();
+    virtual int flush();
+    virtual QIODevice *open(const QString &path);
+    virtual qint64 readBlock(char *buffer, qint64 length, QIODevice *file);
+    virtual bool atEnd(QIODevice *file);
+    virtual bool failed(QIODevice *file);
+    virtual void close(QIODevice *file);
+    virtual void clear();
+    virtual void loaded();
+    virtual const StateEntry *stateTable() const = 0;
+    virtual int parse(const QString &path);
+
+    const QString &path() const { return m_path; }
+    void setPath(const QString &path) { m_path = path; }
+    const QString &directory() const { return m_directory; }
+    bool isDirty() const { return m_dirty; }
+    void setDirty(bool dirty = true) { m_dirty = dirty; }
+
+    // Level stack access for actions and setters.
+    int depth() const { return m_depth; }
+    Level &level() { return m_levels[levelIndex(m_depth)]; }
+    Level &parentLevel() { return m_levels[levelIndex(m_depth - 1)]; }
+    Level &levelAt(int depth) { return m_levels[levelIndex(depth)]; }
+    // Line of the element being handled (for messages).
+    int currentLine() const;
+
+    // Stock start actions for child elements that only configure their parent.
+    static void sameObject(tcXmlData *reader, const char *name, const char **attributes);
+    static void reject(tcXmlData *reader, const char *name, const char **attributes);
+
+private:
+    static int levelIndex(int depth) { return depth < 0 ? 0 : (depth > MaxDepth ? MaxDepth : depth); }
+    bool readLoop(XML_Parser parser, const QString &path);
+    void resetLevels();
+    void startElement(const char *name, const char **attributes);
+    void endElement();
+    int externalEntity(XML_Parser parser, const char *context, const char *base,
+                       const char *systemId);
+
+    static void onStart(void *user, const char *name, const char **attributes);
+    static void onEnd(void *user, const char *name);
+    static int onExternalEntity(XML_Parser parser, const char *context, const char *base,
+                                const char *systemId, const char *publicId);
+
+    QString m_path;
+    QString m_directory;
+    bool m_dirty = false;
+    XML_Parser m_parser = nullptr;
+    int m_depth = 0;
+    int m_includeDepth = 0;
+    Level m_levels[MaxDepth + 1];
+};
