@@ -187,6 +187,16 @@ int tcIniStore::getInt(const char *section, const char *key, int def) const
     return toInt(getText(section, key, defText.c_str()).c_str());
 }
 
+bool tcIniStore::contains(const char *section, const char *key) const
+{
+    if (m_mode == XmlMode) {
+        return m_values.count(combinedKey(section, key)) != 0;
+    }
+    bool found = false;
+    profileLookup(section, key, &found);
+    return found;
+}
+
 bool tcIniStore::getBool(const char *section, const char *key, bool def) const
 {
     return getInt(section, key, def ? 1 : 0) != 0;

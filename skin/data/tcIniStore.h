@@ -22,6 +22,7 @@ public:
     // Copies at most n - 1 characters into buffer and terminates it; returns the copied length.
     int getText(const char *section, const char *key, const char *def, char *buffer, int n) const;
     int getInt(const char *section, const char *key, int def) const;
+    bool contains(const char *section, const char *key) const;
     bool getBool(const char *section, const char *key, bool def) const;
 
     void setText(const char *section, const char *key, const char *value);

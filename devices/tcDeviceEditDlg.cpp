@@ -1,0 +1,82 @@
+#include "tcDeviceEditDlg.h"
+
+#include <QFont>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+tcDeviceEditDlg::tcDeviceEditDlg(const QString &name, const QString &ipAddress, bool nameLocked,
+                                 QWidget *parent)
+    : QDialog(parent), m_name(name), m_ipAddress(ipAddress)
+{
+    setWindowTitle(QStringLiteral("Edit Device"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    auto *group = new QGroupBox(QStringLiteral("Device Info: "), this);
+    auto *form = new QFormLayout(group);
+
+    m_nameEdit = new QLineEdit(name, group);
+    m_nameEdit->setObjectName(QStringLiteral("nameEdit"));
+    m_nameEdit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[a-zA-Z0-9 _]{1,40}")), m_nameEdit));
+    if (nameLocked) {
+        m_nameEdit->setFrame(false);
+        m_nameEdit->setEnabled(false);
+    }
+    form->addRow(QStringLiteral("Name:"), m_nameEdit);
+
+    m_ipEdit = new QLineEdit(group);
+    m_ipEdit->setObjectName(QStringLiteral("ipaddrEdit"));
+    m_ipEdit->setInputMask(QStringLiteral("009.009.009.009; "));
+    QFont mono(QStringLiteral("SourceCodePro"));
+    mono.setStyleHint(QFont::TypeWriter);
+    m_ipEdit->setFont(mono);
+    m_ipEdit->setText(ipAddress);
+    form->addRow(QStringLiteral("IP Address:"), m_ipEdit);
+
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("okButton"));
+    ok->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    connect(ok, &QPushButton::clicked, this, &tcDeviceEditDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &tcDeviceEditDlg::reject);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+}
+
+void tcDeviceEditDlg::accept()
+{
+    const QString name = m_nameEdit->text();
+    if (name.isEmpty()) {
+        return;
+    }
+    if (m_nameEdit->isEnabled() && m_takenNames.contains(name)) {
+        QMessageBox::information(this, QStringLiteral("Edit Device"),
+                                 QStringLiteral("A device named \"%1\" already exists.\n"
+                                                "Please choose another name.")
+                                     .arg(name));
+        m_nameEdit->setFocus();
+        m_nameEdit->selectAll();
+        return;
+    }
+    QString address = m_ipEdit->text();
+    address.remove(QLatin1Char(' '));
+    address.remove(QLatin1Char('\t'));
+    m_name = name;
+    m_ipAddress = address;
+    QDialog::accept();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class tcIniStore;
+
+// One known processor, kept in its own device file "<name>.cfg" in the maps folder.
+class tcDeviceInfo
+{
+public:
+    static constexpr int MaxNameLength = 40;
+    static constexpr int MaxLabelLength = 8;
+    static constexpr int ChannelCount = 4;
+
+    // A device name doubles as a file name, so only this safe set is accepted: 1 to 40 letters,
+    // digits, blanks and underscores.
+    static bool isValidName(const QString &name);
+    static QString defaultLabel(int channel);
+
+    // Opens (but does not yet write) the device file of the name in the maps folder. A name that
+    // is not valid gives a device without a file: nothing is read, written or removed for it.
+    tcDeviceInfo(const QString &mapsFolder, const QString &name);
+    ~tcDeviceInfo();
+    tcDeviceInfo(const tcDeviceInfo &) = delete;
+    tcDeviceInfo &operator=(const tcDeviceInfo &) = delete;
+
+    const QString &name() const { return m_name; }
+    bool hasFile() const { return m_store != nullptr; }
+    QString filePath() const;
+
+    const QString &ipAddress() const { return m_ipAddress; }
+    void setIpAddress(const QString &address) { m_ipAddress = address; }
+
+    uint32_t loginPasswordNumber() const { return m_passwordNumber; }
+    // Stores the number in the device file at once.
+    int setLoginPasswordNumber(uint32_t number);
+
+    QString label(int channel) const;
+    // Each empty text becomes the channel's default; each text is cut to 8 characters. The labels
+    // reach the file with the next save, at the latest when the device is released.
+    void setLabels(const QString labels[ChannelCount]);
+
+    // Writes the address (and the default labels for a device whose file has none) and flushes.
+    int save();
+    // Flushes and closes the device file.
+    void release();
+    // Deletes the device file.
+    bool removeFile();
+
+private:
+    QString m_mapsFolder;
+    QString m_name;
+    QString m_ipAddress;
+    uint32_t m_passwordNumber = 0;
+    std::unique_ptr<tcIniStore> m_store;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "tcDeviceInfo.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// The known processors, one device file each in the maps folder, and the selected one.
+class tcDeviceList
+{
+public:
+    explicit tcDeviceList(const QString &mapsFolder);
+    ~tcDeviceList();
+    tcDeviceList(const tcDeviceList &) = delete;
+    tcDeviceList &operator=(const tcDeviceList &) = delete;
+
+    // Reads every "*.cfg" of the maps folder in listing order. Files whose base name is not a
+    // valid device name are skipped. Nothing is selected afterwards.
+    void load();
+
+    const QString &mapsFolder() const { return m_mapsFolder; }
+    int count() const { return int(m_devices.size()); }
+    QString name(int i) const;
+    tcDeviceInfo *item(int i) const;
+    tcDeviceInfo *selected() const { return item(m_selected); }
+    int selectedIndex() const { return m_selected; }
+    tcDeviceInfo *find(const QString &name) const;
+    int indexOf(const QString &name) const;
+
+    // Selects the first device of that exact name, or none; returns the new index.
+    int select(const QString &name);
+    // Selects index i, or none when i is out of range; returns the new index.
+    int selectIndex(int i);
+
+    // Appends the device and saves it; returns its index. A device whose name is invalid or
+    // already in the list is refused (-1): two devices sharing one file would lose each
+    // other's data.
+    int add(std::unique_ptr<tcDeviceInfo> device);
+    // Takes the device out of the list, deletes its file and releases it.
+    void remove(tcDeviceInfo *device);
+    void releaseAll();
+
+private:
+    QString m_mapsFolder;
+    std::vector<std::unique_ptr<tcDeviceInfo>> m_devices;
+    int m_selected = -1;
+};

@@ -1,0 +1,359 @@
+#include "tcDeviceEditDlg.h"
+#include "tcDeviceInfo.h"
+#include "tcDeviceList.h"
+#include "tcDevicesDlg.h"
+#include "tcIniStore.h"
+
+#include <QtTest>
+#include <QtWidgets>
+
+#include <functional>
+
+namespace {
+
+// Runs fn on the next modal dialog or message box once it is shown.
+void onNextModal(std::function<void(QWidget *)> fn)
+{
+    QTimer::singleShot(0, [fn] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal) {
+            onNextModal(fn);
+            return;
+        }
+        fn(modal);
+    });
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+QPushButton *button(QWidget *dialog, const char *name)
+{
+    return dialog->findChild<QPushButton *>(QLatin1String(name));
+}
+
+} // namespace
+
+class tst_Devices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup() { m_dir.reset(); }
+
+    void newDeviceFileHoldsAddressAndDefaultLabels();
+    void unsafeNamesNeverTouchFiles_data();
+    void unsafeNamesNeverTouchFiles();
+    void longNamesAreCut();
+    void loadSkipsBadFilesAndKeepsWhatIsReadable();
+    void duplicateNamesAreRefused();
+    void labelsAndPasswordNumber();
+    void removeShiftsSelection();
+
+    void emptyListEnableRules();
+    void addThroughDialogStripsMaskBlanks();
+    void addThroughDialogRefusesTakenName();
+    void editKeepsLabels();
+    void deleteAsksAndRemovesFile();
+    void doubleClickSelects();
+    void nameEditStopsAtFortyCharacters();
+
+private:
+    QString maps() const { return m_dir->path(); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_Devices::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void tst_Devices::newDeviceFileHoldsAddressAndDefaultLabels()
+{
+    tcDeviceInfo device(maps(), QStringLiteral("Studio"));
+    QCOMPARE(device.ipAddress(), QStringLiteral("0.0.0.0"));
+    QVERIFY(!QFile::exists(device.filePath()));
+    device.setIpAddress(QStringLiteral("127.0.0.9"));
+    QCOMPARE(device.save(), 0);
+
+    tcIniStore file(maps() + "/Studio.cfg", tcIniStore::XmlMode);
+    QCOMPARE(file.getText("Device", "IPAddr", ""), std::string("127.0.0.9"));
+    QCOMPARE(file.getText("TABS", "chA", ""), std::string("Mic 1"));
+    QCOMPARE(file.getText("TABS", "chD", ""), std::string("Mic 4"));
+    QCOMPARE(int(QFileInfo(device.filePath()).permissions() & 0x0777),
+             int(QFileDevice::ReadUser | QFileDevice::WriteUser));
+}
+
+void tst_Devices::unsafeNamesNeverTouchFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("slash") << QStringLiteral("a/b");
+    QTest::newRow("backslash") << QStringLiteral("a\\b");
+    QTest::newRow("dot dot") << QStringLiteral("..");
+    QTest::newRow("parent path") << QStringLiteral("../escape");
+    QTest::newRow("dot") << QStringLiteral("a.b");
+    QTest::newRow("non-ASCII") << QStringLiteral("Studi\u00f6");
+    QTest::newRow("control character") << QStringLiteral("a\nb");
+}
+
+void tst_Devices::unsafeNamesNeverTouchFiles()
+{
+    QFETCH(QString, name);
+    QVERIFY(!tcDeviceInfo::isValidName(name));
+    // A file right next to the maps folder that a path escape would hit.
+    QDir(maps()).mkdir("sub");
+    const QString inner = maps() + "/sub";
+    writeFile(maps() + "/escape.cfg", "<INI><Device IPAddr=\"6.6.6.6\"/></INI>");
+
+    tcDeviceList list(inner);
+    auto device = std::make_unique<tcDeviceInfo>(inner, name);
+    QVERIFY(!device->hasFile());
+    QCOMPARE(device->ipAddress(), QStringLiteral("0.0.0.0"));
+    QCOMPARE(device->save(), -1);
+    QCOMPARE(list.add(std::move(device)), -1);
+    QCOMPARE(list.count(), 0);
+    QCOMPARE(QDir(inner).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(maps()).entryList(QDir::Files), QStringList{"escape.cfg"});
+}
+
+void tst_Devices::longNamesAreCut()
+{
+    QVERIFY(!tcDeviceInfo::isValidName(QString(41, QLatin1Char('a'))));
+    tcDeviceInfo device(maps(), QString(41, QLatin1Char('a')));
+    QCOMPARE(device.name(), QString(40, QLatin1Char('a')));
+    QCOMPARE(QFileInfo(device.filePath()).absolutePath(), QFileInfo(maps()).absoluteFilePath());
+}
+
+void tst_Devices::loadSkipsBadFilesAndKeepsWhatIsReadable()
+{
+    writeFile(maps() + "/Good.cfg",
+              "<?xml version=\"1.0\"?><INI><Device IPAddr=\"10.0.0.5\"/><TABS chA=\"Host\"/></INI>");
+    writeFile(maps() + "/Truncated.cfg", "<INI><Device IPAddr=\"10.0.0.6\"/><TABS chA=");
+    writeFile(maps() + "/Binary.cfg", QByteArray(3000, '\xff'));
+    writeFile(maps() + "/Empty.cfg", QByteArray());
+    writeFile(maps() + "/two.dots.cfg", "<INI><Device IPAddr=\"1.2.3.4\"/></INI>");
+    writeFile(maps() + "/notes.txt", "x");
+    QByteArray huge = "<INI><Device IPAddr=\"10.0.0.8\"/>";
+    huge += QByteArray(4 * 1024 * 1024, ' ');
+    writeFile(maps() + "/Huge.cfg", huge + "<");
+
+    tcDeviceList list(maps());
+    list.load();
+    QStringList names;
+    for (int i = 0; i < list.count(); ++i) {
+        names << list.name(i);
+    }
+    names.sort();
+    QCOMPARE(names, (QStringList{"Binary", "Empty", "Good", "Huge", "Truncated"}));
+    QCOMPARE(list.selectedIndex(), -1);
+    QCOMPARE(list.find("Good")->ipAddress(), QStringLiteral("10.0.0.5"));
+    QCOMPARE(list.find("Good")->label(0), QStringLiteral("Host"));
+    QCOMPARE(list.find("Good")->label(1), QStringLiteral("Mic 2"));
+    QCOMPARE(list.find("Truncated")->ipAddress(), QStringLiteral("10.0.0.6"));
+    QCOMPARE(list.find("Binary")->ipAddress(), QStringLiteral("0.0.0.0"));
+    QCOMPARE(list.find("Huge")->ipAddress(), QStringLiteral("10.0.0.8"));
+    QVERIFY(!list.find("two.dots"));
+    QVERIFY(!list.find("two"));
+
+    // Selection is exact and case-sensitive.
+    QCOMPARE(list.select("good"), -1);
+    QVERIFY(list.select("Good") >= 0);
+    QCOMPARE(list.selected()->name(), QStringLiteral("Good"));
+}
+
+void tst_Devices::duplicateNamesAreRefused()
+{
+    tcDeviceList list(maps());
+    auto first = std::make_unique<tcDeviceInfo>(maps(), "Studio");
+    first->setIpAddress("10.0.0.1");
+    QCOMPARE(list.add(std::move(first)), 0);
+    auto second = std::make_unique<tcDeviceInfo>(maps(), "Studio");
+    second->setIpAddress("10.0.0.2");
+    QCOMPARE(list.add(std::move(second)), -1);
+    QCOMPARE(list.count(), 1);
+    tcIniStore file(maps() + "/Studio.cfg", tcIniStore::XmlMode);
+    QCOMPARE(file.getText("Device", "IPAddr", ""), std::string("10.0.0.1"));
+}
+
+void tst_Devices::labelsAndPasswordNumber()
+{
+    {
+        tcDeviceInfo device(maps(), "Booth");
+        device.save();
+        const QString labels[4] = {"Host", "", "Guest with long name", "Mic D"};
+        device.setLabels(labels);
+        QCOMPARE(device.label(0), QStringLiteral("Host"));
+        QCOMPARE(device.label(1), QStringLiteral("Mic 2"));
+        QCOMPARE(device.label(2), QStringLiteral("Guest wi"));
+        QCOMPARE(device.setLoginPasswordNumber(0xCBF43926u), 0);
+    }
+    tcDeviceInfo reread(maps(), "Booth");
+    QCOMPARE(reread.label(2), QStringLiteral("Guest wi"));
+    QCOMPARE(reread.loginPasswordNumber(), 0xCBF43926u);
+
+    // Values this program does not use survive a save.
+    tcIniStore raw(maps() + "/Booth.cfg", tcIniStore::XmlMode);
+    raw.setInt("Access", "ucrc", 77);
+    raw.setBool("Access", "ulck", true);
+    raw.flush();
+    {
+        tcDeviceInfo device(maps(), "Booth");
+        device.setIpAddress("10.1.1.1");
+        device.save();
+    }
+    tcIniStore after(maps() + "/Booth.cfg", tcIniStore::XmlMode);
+    QCOMPARE(after.getInt("Access", "ucrc", 0), 77);
+    QCOMPARE(after.getBool("Access", "ulck", false), true);
+}
+
+void tst_Devices::removeShiftsSelection()
+{
+    tcDeviceList list(maps());
+    for (const char *name : {"A", "B", "C"}) {
+        list.add(std::make_unique<tcDeviceInfo>(maps(), name));
+    }
+    list.select("C");
+    list.remove(list.find("A"));
+    QCOMPARE(list.selected()->name(), QStringLiteral("C"));
+    QVERIFY(!QFile::exists(maps() + "/A.cfg"));
+    QVERIFY(QFile::exists(maps() + "/B.cfg"));
+}
+
+void tst_Devices::emptyListEnableRules()
+{
+    tcDeviceList list(maps());
+    list.load();
+    tcDevicesDlg dialog(list);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Devices"));
+    QVERIFY(button(&dialog, "pushBtn_ADD")->isEnabled());
+    QVERIFY(button(&dialog, "pushBtn_EDIT")->isEnabled());
+    QVERIFY(!button(&dialog, "pushBtn_DEL")->isEnabled());
+    QVERIFY(!button(&dialog, "pushBtn_SELECT")->isEnabled());
+    QVERIFY(button(&dialog, "pushBtn_CLOSE")->isEnabled());
+}
+
+void tst_Devices::addThroughDialogStripsMaskBlanks()
+{
+    tcDeviceList list(maps());
+    tcDevicesDlg dialog(list);
+    onNextModal([](QWidget *modal) {
+        auto *edit = qobject_cast<tcDeviceEditDlg *>(modal);
+        QVERIFY(edit);
+        QCOMPARE(edit->ipAddressEdit()->text(), QStringLiteral("192.168.87."));
+        QTest::keyClicks(edit->nameEdit(), "Studio A");
+        edit->ipAddressEdit()->setText("10. 0. 0. 7");
+        button(edit, "okButton")->click();
+    });
+    button(&dialog, "pushBtn_ADD")->click();
+    QCOMPARE(list.count(), 1);
+    QCOMPARE(dialog.listWidget()->count(), 1);
+    tcIniStore file(maps() + "/Studio A.cfg", tcIniStore::XmlMode);
+    QCOMPARE(file.getText("Device", "IPAddr", ""), std::string("10.0.0.7"));
+    QCOMPARE(list.item(0)->label(3), QStringLiteral("Mic 4"));
+}
+
+void tst_Devices::addThroughDialogRefusesTakenName()
+{
+    tcDeviceList list(maps());
+    list.add(std::make_unique<tcDeviceInfo>(maps(), "Studio"));
+    tcDevicesDlg dialog(list);
+    bool sawMessage = false;
+    onNextModal([&sawMessage](QWidget *modal) {
+        auto *edit = qobject_cast<tcDeviceEditDlg *>(modal);
+        QVERIFY(edit);
+        QTest::keyClicks(edit->nameEdit(), "Studio");
+        onNextModal([&sawMessage, edit](QWidget *box) {
+            auto *message = qobject_cast<QMessageBox *>(box);
+            QVERIFY(message);
+            sawMessage = message->text().contains("already exists");
+            message->accept();
+            QVERIFY(edit->isVisible()); // the edit dialog stays open
+            edit->reject();
+        });
+        button(edit, "okButton")->click();
+    });
+    button(&dialog, "pushBtn_ADD")->click();
+    QVERIFY(sawMessage);
+    QCOMPARE(list.count(), 1);
+}
+
+void tst_Devices::editKeepsLabels()
+{
+    tcDeviceList list(maps());
+    list.add(std::make_unique<tcDeviceInfo>(maps(), "Edit Me"));
+    const QString labels[4] = {"One", "Two", "Three", "Four"};
+    list.item(0)->setLabels(labels);
+    list.item(0)->save();
+    tcDevicesDlg dialog(list);
+    dialog.listWidget()->setCurrentRow(0);
+    onNextModal([](QWidget *modal) {
+        auto *edit = qobject_cast<tcDeviceEditDlg *>(modal);
+        QVERIFY(edit);
+        QVERIFY(!edit->nameEdit()->isEnabled());
+        edit->ipAddressEdit()->setText("10.9.8.7");
+        button(edit, "okButton")->click();
+    });
+    button(&dialog, "pushBtn_EDIT")->click();
+    tcIniStore file(maps() + "/Edit Me.cfg", tcIniStore::XmlMode);
+    QCOMPARE(file.getText("Device", "IPAddr", ""), std::string("10.9.8.7"));
+    QCOMPARE(file.getText("TABS", "chC", ""), std::string("Three"));
+}
+
+void tst_Devices::deleteAsksAndRemovesFile()
+{
+    tcDeviceList list(maps());
+    list.add(std::make_unique<tcDeviceInfo>(maps(), "Keep"));
+    list.add(std::make_unique<tcDeviceInfo>(maps(), "Gone"));
+    list.select("Keep");
+    tcDevicesDlg dialog(list);
+    QVERIFY(!button(&dialog, "pushBtn_DEL")->isEnabled()); // the selected device is highlighted
+    dialog.listWidget()->setCurrentRow(1);
+    QVERIFY(button(&dialog, "pushBtn_DEL")->isEnabled());
+    QString question;
+    onNextModal([&question](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        question = box->windowTitle() + "|" + box->text();
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+        box->button(QMessageBox::Yes)->click();
+    });
+    button(&dialog, "pushBtn_DEL")->click();
+    QCOMPARE(question, QStringLiteral("Delete Device|Are you sure you want to delete the \"Gone\" ?"));
+    QCOMPARE(list.count(), 1);
+    QVERIFY(!QFile::exists(maps() + "/Gone.cfg"));
+    QVERIFY(QFile::exists(maps() + "/Keep.cfg"));
+}
+
+void tst_Devices::doubleClickSelects()
+{
+    tcDeviceList list(maps());
+    list.add(std::make_unique<tcDeviceInfo>(maps(), "One"));
+    list.add(std::make_unique<tcDeviceInfo>(maps(), "Two"));
+    list.select("One");
+    tcDevicesDlg dialog(list);
+    dialog.show();
+    QListWidget *rows = dialog.listWidget();
+    emit rows->itemDoubleClicked(rows->item(0));
+    QVERIFY(dialog.isVisible());
+    rows->setCurrentRow(1);
+    emit rows->itemDoubleClicked(rows->item(1));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.chosenIndex(), 1);
+}
+
+void tst_Devices::nameEditStopsAtFortyCharacters()
+{
+    tcDeviceEditDlg dialog(QString(), QString(), false);
+    QTest::keyClicks(dialog.nameEdit(), QString(41, QLatin1Char('x')) + "/.");
+    QCOMPARE(dialog.nameEdit()->text(), QString(40, QLatin1Char('x')));
+}
+
+QTEST_MAIN(tst_Devices)
+#include "tst_devices.moc"
