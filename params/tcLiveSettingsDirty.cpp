@@ -1,0 +1,59 @@
+#include "tcLiveSettingsDirty.h"
+
+static_assert(tcLiveSettingsDirty::FlagCount == 37, "one flag per settings identifier");
+
+tcLiveSettingsDirty::tcLiveSettingsDirty(uint32_t recordCount)
+    : m_recordCount(recordCount), m_records(std::make_unique<Record[]>(recordCount))
+{}
+
+tcLiveSettingsDirty::~tcLiveSettingsDirty() = default;
+
+tcLiveSettingsDirty::Record *tcLiveSettingsDirty::record(uint16_t channel, uint16_t id,
+                                                         int *index) const
+{
+    if (channel >= m_recordCount) {
+        return nullptr;
+    }
+    *index = tcParamCatalogue::settings().index_of(id);
+    return *index < 0 ? nullptr : &m_records[channel];
+}
+
+void tcLiveSettingsDirty::mark(uint16_t channel, uint16_t id)
+{
+    int index = 0;
+    if (Record *r = record(channel, id, &index)) {
+        tcMutexLocker hold(r->lock);
+        r->flags[index] = 1;
+    }
+}
+
+void tcLiveSettingsDirty::unmark(uint16_t channel, uint16_t id)
+{
+    int index = 0;
+    if (Record *r = record(channel, id, &index)) {
+        tcMutexLocker hold(r->lock);
+        r->flags[index] = 0;
+    }
+}
+
+int tcLiveSettingsDirty::is_marked(uint16_t channel, uint16_t id) const
+{
+    int index = 0;
+    if (const Record *r = record(channel, id, &index)) {
+        tcMutexLocker hold(r->lock);
+        return r->flags[index];
+    }
+    return 0;
+}
+
+int tcLiveSettingsDirty::take_mark(uint16_t channel, uint16_t id)
+{
+    int index = 0;
+    if (Record *r = record(channel, id, &index)) {
+        tcMutexLocker hold(r->lock);
+        const int was = r->flags[index];
+        r->flags[index] = 0;
+        return was;
+    }
+    return 0;
+}
