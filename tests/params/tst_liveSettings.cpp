@@ -376,22 +376,23 @@ void tst_LiveSettings::concurrentChangesLoseNoMark()
         return taken;
     };
 
+    // The producer keeps going until the consumer has drained a good number of times, so the
+    // two really overlap however the threads are scheduled.
     std::atomic<bool> done{false};
+    std::atomic<int> rounds{0};
     std::thread processor([&] {
-        for (int i = 0; i < 30000; ++i) {
+        for (int i = 0; i < 30000 || rounds.load() < 200; ++i) {
             const uint16_t id = table.at(i % table.count()).id;
             settings->set_pos(id, uint32_t((i * 31) % 260), tcOrigin::Processor);
         }
         done = true;
     });
-    int rounds = 0;
     while (!done.load()) {
         drain();
         ++rounds;
     }
     processor.join();
     drain();
-    QVERIFY(rounds > 0);
     for (int i = 0; i < table.count(); ++i) {
         QCOMPARE(shown[size_t(i)], settings->pos(table.at(i).id));
     }
@@ -406,8 +407,9 @@ void tst_LiveSettings::summariesFromTwoThreads()
     PSET_SUMMARY b = named("BBBB");
     b.crc_plain = 0xBBBBBBBB;
     std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
     std::thread worker([&] {
-        for (int i = 0; i < 20000; ++i) {
+        for (int i = 0; i < 20000 || reads.load() < 200; ++i) {
             live.set_summary(1, (i & 1) ? a : b);
             live.set_viewed_channel(uint16_t(i & 3));
         }
@@ -422,6 +424,7 @@ void tst_LiveSettings::summariesFromTwoThreads()
         const bool isStart = out.name_text() == "Unknown";
         torn += !(isA || isB || isStart);
         QVERIFY(live.viewed_channel() < 4);
+        ++reads;
     }
     worker.join();
     QCOMPARE(torn, 0);
