@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+
+// The program's options, kept as 8-bit texts for the whole run.
+struct tcCommandLine
+{
+    QByteArray data = "q9"; // "-data": name (or absolute path) of the data folder
+    QByteArray devname;     // "-devname": processor to select; forces on-line mode
+    QByteArray devip;       // "-devip": address of a device created from "-devname"
+    QByteArray devtype;     // "-devtype": accepted and kept; nothing reads it
+
+    // Walks the arguments from the program path on. An option followed by another argument
+    // takes it as its value; a repeated option keeps its last value; an option given as the
+    // last argument and any other argument are ignored.
+    static tcCommandLine parse(const QStringList &arguments);
+};

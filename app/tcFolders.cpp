@@ -1,0 +1,54 @@
+#include "tcFolders.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+// Creates the folder (and its parents) if missing; returns its clean absolute path.
+QString madeFolder(const QString &path)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QDir().mkpath(absolute);
+    return absolute;
+}
+
+QString madeFolder(const QString &parent, const QString &name)
+{
+    return madeFolder(QDir(parent).filePath(name));
+}
+
+} // namespace
+
+tcFolders tcFolders::make(const QString &workingDirectory, const QString &documentsFolder,
+                          const QString &dataName)
+{
+    tcFolders f;
+    f.application = QDir::cleanPath(QFileInfo(workingDirectory).absoluteFilePath());
+    f.documents = documentsFolder.isEmpty() ? f.application
+                                            : QDir::cleanPath(QFileInfo(documentsFolder).absoluteFilePath());
+    f.maker = madeFolder(f.documents, QStringLiteral("Brantholme"));
+    const QString name = dataName.isEmpty() ? QStringLiteral("q9") : dataName;
+    f.data = QDir::isAbsolutePath(name) ? madeFolder(name) : madeFolder(f.maker, name);
+    f.maps = madeFolder(f.data, QStringLiteral("maps"));
+    f.presets = madeFolder(f.data, QStringLiteral("presets"));
+    f.favorites = madeFolder(f.presets, QStringLiteral("favorites"));
+    f.skins = madeFolder(f.application, QStringLiteral("gp_skins"));
+    return f;
+}
+
+QString tcFolders::standardDocumentsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString tcFolders::mainSettingsFile() const
+{
+    return QDir(data).filePath(QStringLiteral("q9.ini"));
+}
+
+QString tcFolders::scaleFile() const
+{
+    return QDir(data).filePath(QStringLiteral("ap_scale.ini"));
+}

@@ -1,0 +1,42 @@
+#include "tcSplash.h"
+
+#include "tcVersion.h"
+
+#include <QPainter>
+
+tcSplash::tcSplash(const QPixmap &picture) : QSplashScreen(picture) {}
+
+QString tcSplash::titleLine()
+{
+    return QStringLiteral("Q9 with Tarvex Technology");
+}
+
+QString tcSplash::versionLine()
+{
+    return QString::asprintf("Version: %d.%d.%d\tBuilt: %s, %s\n", Q9_VERSION_MAJOR,
+                             Q9_VERSION_MINOR, Q9_VERSION_PATCH, __DATE__, __TIME__);
+}
+
+QString tcSplash::noticeLine()
+{
+    return QStringLiteral("Remote control for Q9 microphone processors");
+}
+
+void tcSplash::drawContents(QPainter *painter)
+{
+    const int width = pixmap().width();
+    painter->setPen(QColor(0, 128, 255));
+    const struct
+    {
+        int top;
+        QString text;
+        int points;
+        bool bold;
+    } lines[] = {{58, titleLine(), 11, true}, {76, versionLine(), 8, false}, {88, noticeLine(), 8, false}};
+    for (const auto &line : lines) {
+        QFont font(QStringLiteral("Lato"), line.points, line.bold ? QFont::Bold : QFont::Normal);
+        painter->setFont(font);
+        painter->drawText(QRect(0, line.top, width, 50), Qt::AlignHCenter | Qt::AlignTop,
+                          line.text.trimmed().replace(QLatin1Char('\t'), QStringLiteral("    ")));
+    }
+}
