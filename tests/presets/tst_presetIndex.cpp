@@ -1,0 +1,351 @@
+#include "tcIniStore.h"
+#include "tcPackageList.h"
+#include "tcPresetIndex.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+bool writeAll(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void touch(const QString &path)
+{
+    QVERIFY(writeAll(path, "BRANTHOLME Q9 PRESET:x: \n"));
+}
+
+QString indexOf(const QString &folder)
+{
+    return QDir(folder).filePath("q9_pset_idx.txt");
+}
+
+} // namespace
+
+class tst_PresetIndex : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void listingFollowsTheIndex();
+    void missingFilesStayIndexed();
+    void indexLineEndsAndDuplicates();
+    void namesNeverLeaveTheFolder();
+    void indexEdits_data();
+    void indexEdits();
+    void noOpEditsLeaveTheFileAlone();
+    void indexWriteFailure();
+    void packageList();
+    void packageNamesAreChecked();
+    void topNameAndInPackage_data();
+    void topNameAndInPackage();
+    void packageRoot();
+    void treeWithPackageFlags();
+};
+
+void tst_PresetIndex::listingFollowsTheIndex()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    for (const char *name : {"a.q9", "b.q9", "c.q9"}) {
+        touch(QDir(folder).filePath(name));
+    }
+    QVERIFY(writeAll(QDir(folder).filePath("readme.txt"), "not a preset"));
+    QVERIFY(QDir(folder).mkdir("sub.q9")); // a folder, not a preset file
+    QCOMPARE(idx_write(folder, {"b.q9", "a.q9"}), 0);
+    QCOMPARE(folder_list_presets(folder), (QStringList{"b.q9", "a.q9", "c.q9"}));
+    QCOMPARE(idx_read(folder), (QStringList{"b.q9", "a.q9", "c.q9"}));
+    // Listing again changes nothing.
+    const QByteArray before = readAll(indexOf(folder));
+    QCOMPARE(folder_list_presets(folder), (QStringList{"b.q9", "a.q9", "c.q9"}));
+    QCOMPARE(readAll(indexOf(folder)), before);
+
+    // Without an index every file is new and gets indexed.
+    QTemporaryDir fresh;
+    touch(QDir(fresh.path()).filePath("x.q9"));
+    QVERIFY(idx_read(fresh.path()).isEmpty());
+    QCOMPARE(folder_list_presets(fresh.path()), QStringList{"x.q9"});
+    QCOMPARE(idx_read(fresh.path()), QStringList{"x.q9"});
+}
+
+void tst_PresetIndex::missingFilesStayIndexed()
+{
+    QTemporaryDir dir;
+    touch(dir.filePath("a.q9"));
+    QCOMPARE(idx_write(dir.path(), {"gone.q9", "a.q9"}), 0);
+    QCOMPARE(folder_list_presets(dir.path()), QStringList{"a.q9"});
+    QCOMPARE(idx_read(dir.path()), (QStringList{"gone.q9", "a.q9"}));
+}
+
+void tst_PresetIndex::indexLineEndsAndDuplicates()
+{
+    QTemporaryDir dir;
+    touch(dir.filePath("a.q9"));
+    touch(dir.filePath("b.q9"));
+    QVERIFY(writeAll(indexOf(dir.path()), "b.q9\r\n\r\n\na.q9\r\nb.q9\r\na.q9"));
+    QCOMPARE(idx_read(dir.path()), (QStringList{"b.q9", "a.q9", "b.q9", "a.q9"}));
+    // Each file is listed once, and nothing is new, so the index is not rewritten.
+    QCOMPARE(folder_list_presets(dir.path()), (QStringList{"b.q9", "a.q9"}));
+    QCOMPARE(readAll(indexOf(dir.path())), QByteArray("b.q9\r\n\r\n\na.q9\r\nb.q9\r\na.q9"));
+    // A removal takes every copy and writes the index anew.
+    QCOMPARE(idx_remove(dir.path(), "b.q9"), 0);
+    QCOMPARE(idx_read(dir.path()), (QStringList{"a.q9", "a.q9"}));
+}
+
+void tst_PresetIndex::namesNeverLeaveTheFolder()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("fav");
+    QVERIFY(QDir().mkpath(folder + "/sub"));
+    touch(dir.filePath("outside.q9"));
+    touch(folder + "/sub/inner.q9");
+    touch(folder + "/own.q9");
+    const QStringList lines{
+        "../outside.q9", "sub/inner.q9", "sub\\inner.q9", "..", ".", dir.filePath("outside.q9"),
+        "own.q9"};
+    QCOMPARE(idx_write(folder, lines), 0);
+    QCOMPARE(folder_list_presets(folder), QStringList{"own.q9"});
+    QCOMPARE(idx_read(folder), lines); // passed over, not dropped
+
+    QCOMPARE(idx_add(folder, "../evil.q9"), -1);
+    QCOMPARE(idx_add(folder, "a/b.q9"), -1);
+    QCOMPARE(idx_add(folder, "two\nlines.q9"), -1);
+    QCOMPARE(idx_add(folder, ""), -1);
+    QCOMPARE(idx_rename(folder, "own.q9", ".."), -1);
+    QCOMPARE(idx_read(folder), lines);
+    QVERIFY(!pset_is_plain_name(QString::fromLatin1("x\0y", 3)));
+    QVERIFY(pset_is_plain_name("Vocal 1.q9"));
+    QVERIFY(pset_is_plain_name("..q9"));
+}
+
+void tst_PresetIndex::indexEdits_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("after");
+    const QStringList start{"a.q9", "b.q9", "c.q9", "b.q9"};
+    QTest::newRow("add new") << "add"
+                             << "d.q9" << QStringList{"a.q9", "b.q9", "c.q9", "b.q9", "d.q9"};
+    QTest::newRow("add present") << "add"
+                                 << "c.q9" << start;
+    QTest::newRow("remove all copies") << "remove"
+                                       << "b.q9" << QStringList{"a.q9", "c.q9"};
+    QTest::newRow("remove absent") << "remove"
+                                   << "x.q9" << start;
+    QTest::newRow("rename first copy") << "rename"
+                                       << "b.q9" << QStringList{"a.q9", "B.q9", "c.q9", "b.q9"};
+    QTest::newRow("rename absent") << "rename"
+                                   << "x.q9" << start;
+    QTest::newRow("up") << "up"
+                        << "c.q9" << QStringList{"a.q9", "c.q9", "b.q9", "b.q9"};
+    QTest::newRow("up first") << "up"
+                              << "a.q9" << start;
+    QTest::newRow("up absent") << "up"
+                               << "x.q9" << start;
+    QTest::newRow("down") << "down"
+                          << "a.q9" << QStringList{"b.q9", "a.q9", "c.q9", "b.q9"};
+    QTest::newRow("down first copy") << "down"
+                                     << "b.q9" << QStringList{"a.q9", "c.q9", "b.q9", "b.q9"};
+    QTest::newRow("down absent") << "down"
+                                 << "x.q9" << start;
+    QTest::newRow("case matters") << "remove"
+                                  << "A.q9" << start;
+}
+
+void tst_PresetIndex::indexEdits()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, name);
+    QFETCH(QStringList, after);
+    QTemporaryDir dir;
+    QCOMPARE(idx_write(dir.path(), {"a.q9", "b.q9", "c.q9", "b.q9"}), 0);
+    int result = -2;
+    if (operation == "add") {
+        result = idx_add(dir.path(), name);
+    } else if (operation == "remove") {
+        result = idx_remove(dir.path(), name);
+    } else if (operation == "rename") {
+        result = idx_rename(dir.path(), name, "B.q9");
+    } else if (operation == "up") {
+        result = idx_move_up(dir.path(), name);
+    } else if (operation == "down") {
+        result = idx_move_down(dir.path(), name);
+    }
+    QCOMPARE(result, 0);
+    QCOMPARE(idx_read(dir.path()), after);
+}
+
+void tst_PresetIndex::noOpEditsLeaveTheFileAlone()
+{
+    // CR LF line ends would be rewritten as plain line feeds here, so unchanged bytes prove that
+    // nothing was written.
+    QTemporaryDir dir;
+    const QByteArray original = "first.q9\r\nmiddle.q9\r\nlast.q9\r\n";
+    QVERIFY(writeAll(indexOf(dir.path()), original));
+    QCOMPARE(idx_move_up(dir.path(), "first.q9"), 0);
+    QCOMPARE(idx_move_down(dir.path(), "last.q9"), 0);
+    QCOMPARE(idx_rename(dir.path(), "absent.q9", "x.q9"), 0);
+    QCOMPARE(idx_add(dir.path(), "middle.q9"), 0);
+    QCOMPARE(idx_remove(dir.path(), "absent.q9"), 0);
+    QCOMPARE(readAll(indexOf(dir.path())), original);
+    QCOMPARE(idx_move_up(dir.path(), "last.q9"), 0);
+    QCOMPARE(idx_read(dir.path()), (QStringList{"first.q9", "last.q9", "middle.q9"}));
+}
+
+void tst_PresetIndex::indexWriteFailure()
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("no/such/folder");
+    QCOMPARE(idx_write(missing, {"a.q9"}), -1);
+    QCOMPARE(idx_add(missing, "a.q9"), -1);
+    QVERIFY(idx_read(missing).isEmpty());
+    QVERIFY(folder_list_presets(missing).isEmpty());
+}
+
+void tst_PresetIndex::packageList()
+{
+    QTemporaryDir dir;
+    tcIniStore store(dir.filePath("q9.ini"), tcIniStore::XmlMode);
+    QVERIFY(pkg_list(store).isEmpty());
+    QVERIFY(!pkg_list_contains(store, "Studio"));
+    QVERIFY(!pkg_list_contains(store, ""));
+
+    store.setText("PRESETS", "packages", "Studio;;Live");
+    QVERIFY(pkg_list_contains(store, "Studio"));
+    QVERIFY(pkg_list_contains(store, "Live"));
+    QVERIFY(!pkg_list_contains(store, "live"));
+    QVERIFY(!pkg_list_contains(store, "Stud"));
+    QCOMPARE(pkg_list_add(store, "Live"), 0);
+    QCOMPARE(store.getText("PRESETS", "packages", ""), std::string("Studio;;Live"));
+    QCOMPARE(pkg_list_remove(store, "Studio"), 0);
+    QCOMPARE(store.getText("PRESETS", "packages", ""), std::string("Live"));
+    QCOMPARE(pkg_list_add(store, "Live (2)"), 0);
+    QCOMPARE(store.getText("PRESETS", "packages", ""), std::string("Live;Live (2)"));
+    QCOMPARE(pkg_list_remove(store, "Live"), 0);
+    QCOMPARE(pkg_list_remove(store, "Live (2)"), 0);
+    QCOMPARE(store.getText("PRESETS", "packages", "?"), std::string(""));
+    QCOMPARE(pkg_list_add(store, "First"), 0);
+    QCOMPARE(store.getText("PRESETS", "packages", ""), std::string("First"));
+}
+
+void tst_PresetIndex::packageNamesAreChecked()
+{
+    QTemporaryDir dir;
+    tcIniStore store(dir.filePath("q9.ini"), tcIniStore::XmlMode);
+    for (const char *bad : {"a;b", "", "..", "a/b", "..\\x"}) {
+        QCOMPARE(pkg_list_add(store, bad), -1);
+    }
+    QVERIFY(pkg_list(store).isEmpty());
+    QVERIFY(!store.isDirty());
+}
+
+void tst_PresetIndex::topNameAndInPackage_data()
+{
+    QTest::addColumn<QString>("relative");
+    QTest::addColumn<QString>("top");
+    QTest::addColumn<bool>("inPackage");
+    QTest::newRow("favorites itself") << ""
+                                      << "" << false;
+    QTest::newRow("file in favorites") << "a.q9"
+                                       << "a.q9" << false;
+    QTest::newRow("package folder") << "Studio"
+                                    << "Studio" << true;
+    QTest::newRow("two deep") << "Studio/one/two/x.q9"
+                              << "Studio" << true;
+    QTest::newRow("ordinary folder") << "Mine/x.q9"
+                                     << "Mine" << false;
+    QTest::newRow("through dot dot") << "Mine/../Studio/x.q9"
+                                     << "Studio" << true;
+    QTest::newRow("outside") << "../elsewhere/Studio/x.q9"
+                             << "" << false;
+    QTest::newRow("sibling prefix") << "../favoritesX/Studio"
+                                    << "" << false;
+}
+
+void tst_PresetIndex::topNameAndInPackage()
+{
+    QFETCH(QString, relative);
+    QFETCH(QString, top);
+    QFETCH(bool, inPackage);
+    QTemporaryDir dir;
+    const QString favorites = dir.filePath("favorites");
+    QVERIFY(QDir().mkpath(favorites));
+    tcIniStore store(dir.filePath("q9.ini"), tcIniStore::XmlMode);
+    store.setText("PRESETS", "packages", "Studio;Live");
+    const QString path = relative.isEmpty() ? favorites : favorites + "/" + relative;
+    QCOMPARE(pkg_top_name(favorites, path), top);
+    QCOMPARE(pkg_top_name(favorites + "/", path), top);
+    QCOMPARE(in_package(store, favorites, path), inPackage);
+}
+
+void tst_PresetIndex::packageRoot()
+{
+    QTemporaryDir dir;
+    const QString favorites = dir.filePath("favorites");
+    QVERIFY(QDir().mkpath(favorites + "/Studio/inner"));
+    QVERIFY(QDir().mkpath(favorites + "/Mine"));
+    QVERIFY(QDir().mkpath(dir.filePath("outside")));
+    tcIniStore store(dir.filePath("q9.ini"), tcIniStore::XmlMode);
+    store.setText("PRESETS", "packages", "Studio;Gone;../outside;Mine/..");
+    QVERIFY(is_package_root(store, favorites, favorites + "/Studio"));
+    QVERIFY(is_package_root(store, favorites, favorites + "/Mine/../Studio/"));
+    QVERIFY(!is_package_root(store, favorites, favorites + "/Studio/inner"));
+    QVERIFY(!is_package_root(store, favorites, favorites + "/Mine"));
+    QVERIFY(!is_package_root(store, favorites, favorites + "/Gone"));
+    QVERIFY(!is_package_root(store, favorites, dir.filePath("outside")));
+    QVERIFY(!is_package_root(store, favorites, favorites));
+}
+
+void tst_PresetIndex::treeWithPackageFlags()
+{
+    QTemporaryDir dir;
+    const QString favorites = dir.filePath("favorites");
+    QVERIFY(QDir().mkpath(favorites + "/Studio/Voices/Deep"));
+    QVERIFY(QDir().mkpath(favorites + "/Mine"));
+    touch(favorites + "/top.q9");
+    touch(favorites + "/Studio/Voices/Deep/deep.q9");
+    QVERIFY(QFile::link(favorites + "/Studio", favorites + "/Mine/link"));
+    tcIniStore store(dir.filePath("q9.ini"), tcIniStore::XmlMode);
+    store.setText("PRESETS", "packages", "Studio");
+
+    const tcPresetFolderNode root = folder_tree(favorites, favorites, store);
+    QCOMPARE(root.name, QString("favorites"));
+    QVERIFY(!root.inPackage);
+    QCOMPARE(root.children.size(), size_t(2));
+    const tcPresetFolderNode &mine = root.children[0];
+    const tcPresetFolderNode &studio = root.children[1];
+    QCOMPARE(mine.name, QString("Mine"));
+    QVERIFY(!mine.inPackage);
+    QVERIFY(mine.children.empty()); // the symbolic link is not listed
+    QCOMPARE(studio.name, QString("Studio"));
+    QVERIFY(studio.inPackage);
+    QCOMPARE(studio.children.size(), size_t(1));
+    QCOMPARE(studio.children[0].children.size(), size_t(1));
+    const tcPresetFolderNode &deep = studio.children[0].children[0];
+    QCOMPARE(deep.name, QString("Deep"));
+    QVERIFY(deep.inPackage);
+    QCOMPARE(deep.path, QDir::cleanPath(favorites + "/Studio/Voices/Deep"));
+
+    const auto deepFiles = folder_list_preset_items(deep.path, favorites, store);
+    QCOMPARE(deepFiles.size(), size_t(1));
+    QCOMPARE(deepFiles[0].name, QString("deep.q9"));
+    QVERIFY(deepFiles[0].inPackage);
+    const auto topFiles = folder_list_preset_items(favorites, favorites, store);
+    QCOMPARE(topFiles.size(), size_t(1));
+    QVERIFY(!topFiles[0].inPackage);
+    QCOMPARE(topFiles[0].path, QDir::cleanPath(favorites + "/top.q9"));
+}
+
+QTEST_GUILESS_MAIN(tst_PresetIndex)
+#include "tst_presetIndex.moc"
