@@ -276,9 +276,19 @@ QByteArray readFile(const QString &path, bool *ok)
         return {};
     }
     // Preset files are a few hundred bytes; anything beyond the limit is not read at all, as if
-    // the file ended there.
-    QByteArray data = file.read(PsetFileSizeLimit);
-    *ok = file.error() == QFileDevice::NoError;
+    // the file ended there. Reading in blocks keeps a small file from costing a large buffer.
+    QByteArray data;
+    char block[4096];
+    while (data.size() < PsetFileSizeLimit) {
+        const qint64 got =
+            file.read(block, std::min<qint64>(sizeof block, PsetFileSizeLimit - data.size()));
+        if (got <= 0) {
+            *ok = got == 0;
+            return data;
+        }
+        data.append(block, qsizetype(got));
+    }
+    *ok = true;
     return data;
 }
 
