@@ -1,16 +1,28 @@
 #include "tcKWGuiWidget.h"
 
+#include "tcBench.h"
+#include "tcGuiObject.h"
+
+#include <QCloseEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
+#include <QWheelEvent>
 
 tcKWGuiWidget::tcKWGuiWidget(QWidget *parent) : QWidget(parent, Qt::FramelessWindowHint)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover, true);
     setAttribute(Qt::WA_OpaquePaintEvent, true);
+    m_moveThrottle.setSingleShot(true);
+    m_moveThrottle.setInterval(MoveThrottleMs);
 }
 
-tcKWGuiWidget::~tcKWGuiWidget() = default;
+tcKWGuiWidget::~tcKWGuiWidget()
+{
+    m_bench.reset();
+}
 
 void tcKWGuiWidget::centreOnScreen()
 {
@@ -23,3 +35,125 @@ void tcKWGuiWidget::centreOnScreen()
 }
 
 void tcKWGuiWidget::contextMenu(int, int) {}
+
+void tcKWGuiWidget::setBench(std::unique_ptr<tcBench> bench)
+{
+    m_bench.reset();
+    m_bench = std::move(bench);
+    update();
+}
+
+int tcKWGuiWidget::modifierBits(Qt::KeyboardModifiers modifiers)
+{
+    int bits = 0;
+    if (modifiers & Qt::ShiftModifier) {
+        bits |= ModShift;
+    }
+    if (modifiers & Qt::ControlModifier) {
+        bits |= ModControl;
+    }
+    return bits;
+}
+
+void tcKWGuiWidget::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        m_leftDown = true;
+        m_pressPosition = at;
+        const int result = m_bench ? m_bench->routePressLeft(at.x(), at.y()) : tcBench::PressMissed;
+        if (result == tcBench::PressDeclined) {
+            m_leftDown = false;
+        } else if (result == tcBench::PressMissed) {
+            if (m_windowDragAllowed && at.y() < m_dragBandHeight) {
+                m_windowDragActive = true;
+            } else {
+                event->ignore();
+            }
+        }
+    } else if (event->button() == Qt::RightButton) {
+        m_rightDown = true;
+        m_pressPosition = at;
+        const int result =
+            m_bench ? m_bench->routePressRight(at.x(), at.y()) : tcBench::PressMissed;
+        if (result != tcBench::PressTaken) {
+            m_rightDown = false;
+        }
+        if (result == tcBench::PressMissed) {
+            const QPoint global = event->globalPosition().toPoint();
+            contextMenu(global.x(), global.y());
+        }
+    } else {
+        event->ignore();
+    }
+}
+
+void tcKWGuiWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        m_leftDown = false;
+        m_windowDragActive = false;
+        if (m_bench) {
+            m_bench->routeReleaseLeft(at.x(), at.y());
+        }
+    } else if (event->button() == Qt::RightButton) {
+        m_rightDown = false;
+        if (m_bench) {
+            m_bench->routeReleaseRight(at.x(), at.y());
+        }
+    } else {
+        event->ignore();
+    }
+}
+
+void tcKWGuiWidget::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    if (m_bench) {
+        m_bench->routeDoubleClick(at.x(), at.y());
+    }
+}
+
+void tcKWGuiWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_moveThrottle.isActive()) {
+        return;
+    }
+    m_moveThrottle.start();
+    const QPoint at = event->position().toPoint();
+    const bool handled =
+        m_bench && m_bench->routeMove(at.x(), at.y(), modifierBits(event->modifiers()));
+    if (!handled && m_leftDown && m_windowDragActive) {
+        move(pos() + (at - m_pressPosition));
+    }
+}
+
+void tcKWGuiWidget::wheelEvent(QWheelEvent *event)
+{
+    if (m_leftDown || !m_bench) {
+        event->ignore();
+        return;
+    }
+    const QPoint delta = event->angleDelta();
+    const int amount = delta.y() != 0 ? delta.y() : delta.x();
+    const int steps = amount > 0 ? 1 : (amount < 0 ? -1 : 0);
+    const QPoint at = event->position().toPoint();
+    m_bench->routeWheel(at.x(), at.y(), steps, modifierBits(event->modifiers()));
+}
+
+void tcKWGuiWidget::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    if (m_bench) {
+        m_bench->paint(painter, event->rect());
+    } else {
+        painter.fillRect(event->rect(), Qt::black);
+    }
+}
+
+void tcKWGuiWidget::closeEvent(QCloseEvent *event)
+{
+    m_bench.reset();
+    QWidget::closeEvent(event);
+}

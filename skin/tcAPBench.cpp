@@ -1,0 +1,158 @@
+#include "tcAPBench.h"
+
+#include "tcGuiImage.h"
+#include "tcLogMessage.h"
+
+#include <QDebug>
+#include <QPainter>
+
+tcAPBench::tcAPBench() = default;
+
+tcAPBench::tcAPBench(const QString &skinFolder) : tcBenchMaster(skinFolder) {}
+
+tcAPBench::~tcAPBench()
+{
+    clearGroups();
+    if (m_host) {
+        m_host->update();
+    }
+}
+
+void tcAPBench::clearGroups()
+{
+    // Groups refer to objects; they go before the objects do.
+    m_groups.clear();
+}
+
+void tcAPBench::clear()
+{
+    clearGroups();
+    tcBenchMaster::clear();
+}
+
+void tcAPBench::attach(QWidget *host)
+{
+    m_host = host;
+    m_windowSize = QSize(DefaultWidth, DefaultHeight);
+    clearGroups();
+}
+
+void tcAPBench::addGroup(std::unique_ptr<tcBenchGroup> group)
+{
+    if (group) {
+        m_groups.push_back(std::move(group));
+    }
+}
+
+void tcAPBench::stepFocused(int steps)
+{
+    for (const auto &group : m_groups) {
+        group->step_focused(steps);
+    }
+}
+
+void tcAPBench::setCoarseFocused(bool on)
+{
+    for (const auto &group : m_groups) {
+        if (group->coarse_focused(on) == 0) {
+            return;
+        }
+    }
+}
+
+void tcAPBench::fitHostWindow() {}
+
+void tcAPBench::settingChanged(int id, int channel)
+{
+    for (const auto &group : m_groups) {
+        group->setting_changed(id, channel);
+    }
+}
+
+void tcAPBench::globalChanged(int id)
+{
+    for (const auto &group : m_groups) {
+        group->global_changed(id);
+    }
+}
+
+void tcAPBench::refreshGroups()
+{
+    for (const auto &group : m_groups) {
+        group->reset_meters();
+    }
+}
+
+void tcAPBench::showMeters(const uint8_t *block)
+{
+    for (const auto &group : m_groups) {
+        group->show_meters(block);
+    }
+}
+
+void tcAPBench::setConnectionState(int state)
+{
+    m_connectionState = state;
+    refreshGroups();
+}
+
+bool tcAPBench::isGrouped(const tcGuiObject *object) const
+{
+    for (const auto &group : m_groups) {
+        if (group->holdsObject(object)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void tcAPBench::paintBackground(QPainter &painter, const QRect &rect)
+{
+    const tcGuiObject *background = findObject(m_backgroundName);
+    if (!background || background->kind() != tcGuiKind::Image) {
+        painter.fillRect(rect, Qt::black);
+        return;
+    }
+    const auto *image = static_cast<const tcGuiImage *>(background);
+    const QRect covered(image->x(), image->y(), image->frameWidth(), image->frameHeight());
+    if (image->isNull() || !covered.contains(rect)) {
+        painter.fillRect(rect, Qt::black);
+    }
+    image->drawUnder(painter, rect);
+}
+
+void tcAPBench::paint(QPainter &painter, const QRect &rect)
+{
+    painter.save();
+    QRect area = rect;
+    if (isScaled()) {
+        painter.scale(scaleFactorX(), scaleFactorY());
+        area = toSkinRect(rect);
+    }
+    painter.setClipRect(area);
+    paintBackground(painter, area);
+    for (const auto &group : m_groups) {
+        group->paintObjects(painter, area);
+    }
+    if (m_paintUngrouped) {
+        for (const auto &object : objects()) {
+            if (object->intersects(area) && !isGrouped(object.get())) {
+                object->paint(painter);
+            }
+        }
+    }
+    painter.restore();
+}
+
+void tcAPBench::invalidate(const QRect &rect)
+{
+    if (m_host && !rect.isEmpty()) {
+        m_host->update(toWidgetRect(rect));
+    }
+}
+
+void tcAPBench::messageV(const char *format, va_list args)
+{
+    const std::string line = tcFormatLogLine(format, args);
+    qDebug().noquote() << QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
+}

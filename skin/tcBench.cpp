@@ -1,0 +1,376 @@
+#include "tcBench.h"
+
+#include "tcGuiImage.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+tcBench::tcBench() = default;
+
+tcBench::tcBench(const QString &path) : tcXmlData(path) {}
+
+tcBench::~tcBench()
+{
+    // Objects point at each other (frames, labels, images); drop the index first so that no
+    // lookup can reach a half-destroyed registry.
+    m_index.clear();
+    m_leftCapture = nullptr;
+    m_rightCapture = nullptr;
+    m_objects.clear();
+}
+
+const tcXmlData::StateEntry *tcBench::stateTable() const
+{
+    return nullptr;
+}
+
+std::string tcBench::key(const tcString &name)
+{
+    return std::string(name.text(), size_t(name.length()));
+}
+
+void tcBench::focusNext()
+{
+    stepNavigation(1);
+}
+
+void tcBench::focusPrevious()
+{
+    stepNavigation(-1);
+}
+
+void tcBench::stepNavigation(int direction)
+{
+    const int count = int(m_navigation.size());
+    if (count == 0) {
+        return;
+    }
+    int start = m_navigationIndex;
+    if (start < 0 || start >= count) {
+        start = direction > 0 ? -1 : count;
+    }
+    for (int step = 1; step <= count; ++step) {
+        const int index = ((start + direction * step) % count + count) % count;
+        tcGuiObject *object = findObject(m_navigation[size_t(index)]);
+        if (!object || !object->isVisible()) {
+            continue;
+        }
+        if (m_navigationIndex >= 0 && m_navigationIndex < count) {
+            if (tcGuiObject *old = findObject(m_navigation[size_t(m_navigationIndex)])) {
+                old->setMarked(false);
+            }
+        }
+        m_navigationIndex = index;
+        object->setMarked(true);
+        return;
+    }
+}
+
+void tcBench::stepFocused(int) {}
+
+void tcBench::setCoarseFocused(bool) {}
+
+bool tcBench::inputBlocked(int) const
+{
+    return false;
+}
+
+void tcBench::paint(QPainter &painter, const QRect &rect)
+{
+    for (const auto &object : m_objects) {
+        if (object->intersects(rect)) {
+            object->paint(painter);
+        }
+    }
+}
+
+void tcBench::tick()
+{
+    for (const auto &object : m_objects) {
+        object->tick();
+    }
+}
+
+void tcBench::clear()
+{
+    m_leftCapture = nullptr;
+    m_rightCapture = nullptr;
+    m_index.clear();
+    m_objects.clear();
+    m_openContainers.clear();
+    m_containers.clear();
+    m_tabLists.clear();
+    m_navigation.clear();
+    m_navigationIndex = -1;
+}
+
+tcGuiObject *tcBench::addObject(std::unique_ptr<tcGuiObject> object)
+{
+    if (!object) {
+        return nullptr;
+    }
+    tcGuiObject *added = object.get();
+    m_index.emplace(key(added->name()), added);
+    m_objects.push_back(std::move(object));
+    return added;
+}
+
+const tcSkinFont *tcBench::findFont(const char *) const
+{
+    return nullptr;
+}
+
+void tcBench::message(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    messageV(format, args);
+    va_end(args);
+}
+
+tcGuiObject *tcBench::findObject(const tcString &name) const
+{
+    const auto it = m_index.find(key(name));
+    return it == m_index.end() ? nullptr : it->second;
+}
+
+tcGuiObject *tcBench::findObjectOfKind(const tcString &name, tcGuiKind kind) const
+{
+    tcGuiObject *object = findObject(name);
+    return object && object->kind() == kind ? object : nullptr;
+}
+
+void tcBench::openContainer(const tcString &fullName)
+{
+    m_openContainers.push_back(tcSkinContainer{fullName, {}});
+}
+
+void tcBench::closeContainer()
+{
+    if (m_openContainers.empty()) {
+        return;
+    }
+    tcSkinContainer closed = std::move(m_openContainers.back());
+    m_openContainers.pop_back();
+    // A container opened again under the same name keeps one record with all its members.
+    for (tcSkinContainer &known : m_containers) {
+        if (known.name == closed.name) {
+            for (tcString &member : closed.members) {
+                known.members.push_back(std::move(member));
+            }
+            return;
+        }
+    }
+    m_containers.push_back(std::move(closed));
+}
+
+void tcBench::addContainerMember(const tcString &name)
+{
+    if (!m_openContainers.empty()) {
+        m_openContainers.back().members.push_back(name);
+    }
+}
+
+tcString tcBench::containerPrefix() const
+{
+    if (m_openContainers.empty()) {
+        return tcString();
+    }
+    tcString prefix = m_openContainers.back().name;
+    prefix += "::";
+    return prefix;
+}
+
+const tcSkinContainer *tcBench::findContainer(const tcString &name) const
+{
+    for (const tcSkinContainer &container : m_containers) {
+        if (container.name == name) {
+            return &container;
+        }
+    }
+    return nullptr;
+}
+
+tcSkinTabList *tcBench::findTabList(const tcString &name)
+{
+    for (const auto &list : m_tabLists) {
+        if (list->name == name) {
+            return list.get();
+        }
+    }
+    return nullptr;
+}
+
+tcSkinTabList *tcBench::addTabList(const tcString &name)
+{
+    m_tabLists.push_back(std::make_unique<tcSkinTabList>());
+    m_tabLists.back()->name = name;
+    return m_tabLists.back().get();
+}
+
+void tcBench::setScale(double x, double y)
+{
+    const auto usable = [](double f) { return std::isfinite(f) && f > 0.0 ? f : 1.0; };
+    x = usable(x);
+    y = usable(y);
+    m_scaled = x != 1.0 || y != 1.0;
+    m_scaleX = m_scaled ? x : 1.0;
+    m_scaleY = m_scaled ? y : 1.0;
+}
+
+int tcBench::scaleX(int n) const
+{
+    return m_scaled ? int(std::lround(n * m_scaleX)) : n;
+}
+
+int tcBench::scaleY(int n) const
+{
+    return m_scaled ? int(std::lround(n * m_scaleY)) : n;
+}
+
+int tcBench::toSkinX(int x) const
+{
+    return m_scaled ? int(x / m_scaleX + 0.5) : x;
+}
+
+int tcBench::toSkinY(int y) const
+{
+    return m_scaled ? int(y / m_scaleY + 0.5) : y;
+}
+
+QRect tcBench::toSkinRect(const QRect &rect) const
+{
+    if (!m_scaled) {
+        return rect;
+    }
+    // Edges are cut to whole skin pixels; one more pixel on the far sides covers the skin
+    // pixels that the widget rectangle only partly overlaps.
+    const int left = int(rect.left() / m_scaleX);
+    const int top = int(rect.top() / m_scaleY);
+    const int right = int(rect.right() / m_scaleX) + 1;
+    const int bottom = int(rect.bottom() / m_scaleY) + 1;
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+QRect tcBench::toWidgetRect(const QRect &rect) const
+{
+    if (!m_scaled) {
+        return rect;
+    }
+    const int left = int(rect.left() * m_scaleX);
+    const int top = int(rect.top() * m_scaleY);
+    const int right = int((rect.right() + 1) * m_scaleX);
+    const int bottom = int((rect.bottom() + 1) * m_scaleY);
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+int tcBench::routePressLeft(int x, int y)
+{
+    x = toSkinX(x);
+    y = toSkinY(y);
+    for (const auto &object : m_objects) {
+        if (object->isVisible() && object->takesLeft() && object->contains(x, y)) {
+            if (object->pressLeft(x, y)) {
+                m_leftCapture = object.get();
+                return PressTaken;
+            }
+            return PressDeclined;
+        }
+    }
+    return PressMissed;
+}
+
+int tcBench::routePressRight(int x, int y)
+{
+    x = toSkinX(x);
+    y = toSkinY(y);
+    for (const auto &object : m_objects) {
+        if (object->isVisible() && object->takesRight() && object->contains(x, y)) {
+            if (object->pressRight(x, y)) {
+                m_rightCapture = object.get();
+                return PressTaken;
+            }
+            return PressDeclined;
+        }
+    }
+    return PressMissed;
+}
+
+bool tcBench::routeReleaseLeft(int x, int y)
+{
+    if (!m_leftCapture) {
+        return false;
+    }
+    tcGuiObject *object = m_leftCapture;
+    m_leftCapture = nullptr;
+    object->release(toSkinX(x), toSkinY(y));
+    return true;
+}
+
+bool tcBench::routeReleaseRight(int x, int y)
+{
+    if (!m_rightCapture) {
+        return false;
+    }
+    tcGuiObject *object = m_rightCapture;
+    m_rightCapture = nullptr;
+    object->release(toSkinX(x), toSkinY(y));
+    return true;
+}
+
+bool tcBench::routeMove(int x, int y, int modifiers)
+{
+    x = toSkinX(x);
+    y = toSkinY(y);
+    if (m_leftCapture) {
+        m_leftCapture->drag(x, y, modifiers);
+        return true;
+    }
+    for (const auto &object : m_objects) {
+        if (object->isVisible() && object->tracksHover()) {
+            object->hover(x, y, modifiers);
+        }
+    }
+    return false;
+}
+
+bool tcBench::routeWheel(int x, int y, int steps, int modifiers)
+{
+    x = toSkinX(x);
+    y = toSkinY(y);
+    for (const auto &object : m_objects) {
+        if (object->isVisible() && object->takesWheel() && object->contains(x, y)) {
+            object->wheel(steps, modifiers);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool tcBench::routeDoubleClick(int x, int y)
+{
+    x = toSkinX(x);
+    y = toSkinY(y);
+    for (const auto &object : m_objects) {
+        if (object->isVisible() && object->takesDoubleClick() && object->contains(x, y)) {
+            object->doubleClick(x, y);
+            return true;
+        }
+    }
+    return false;
+}
+
+void tcBench::showAllObjects()
+{
+    for (const auto &object : m_objects) {
+        if (object->isDecoration()) {
+            continue;
+        }
+        if (object->kind() == tcGuiKind::Image &&
+            static_cast<const tcGuiImage *>(object.get())->isReferenced()) {
+            continue;
+        }
+        object->show(true);
+    }
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "tcGuiObject.h"
+#include "tcSkinTables.h"
+#include "tcXmlData.h"
+
+#include <QRect>
+
+#include <cstdarg>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class QPainter;
+
+// The set of skin objects of a loaded skin and the run-time services the host widget uses:
+// painting, repaint requests, mouse routing with capture and scaling. Reading a plain bench
+// ignores every element; the skin vocabulary belongs to tcBenchMaster.
+class tcBench : public tcXmlData
+{
+public:
+    // Results of the press routing.
+    enum PressResult : int { PressTaken = 0, PressDeclined = 1, PressMissed = 2 };
+
+    tcBench();
+    explicit tcBench(const QString &path);
+    ~tcBench() override;
+
+    const StateEntry *stateTable() const override;
+
+    virtual void focusNext();
+    virtual void focusPrevious();
+    virtual void stepFocused(int steps);
+    virtual void setCoarseFocused(bool on);
+    virtual bool inputBlocked(int controlId) const;
+    virtual void fitHostWindow() = 0;
+    // Paints the visible objects that meet rect; rect is in widget coordinates.
+    virtual void paint(QPainter &painter, const QRect &rect);
+    // Asks for rect (skin coordinates) to be painted again.
+    virtual void invalidate(const QRect &rect) = 0;
+    virtual void tick();
+    void clear() override;
+    virtual tcGuiObject *addObject(std::unique_ptr<tcGuiObject> object);
+    virtual void messageV(const char *format, va_list args) = 0;
+    virtual const tcSkinFont *findFont(const char *name) const;
+
+    void message(const char *format, ...) __attribute__((format(printf, 2, 3)));
+
+    // Registry, in creation order; lookups compare the full name exactly.
+    tcGuiObject *findObject(const tcString &name) const;
+    tcGuiObject *findObjectOfKind(const tcString &name, tcGuiKind kind) const;
+    const std::vector<std::unique_ptr<tcGuiObject>> &objects() const { return m_objects; }
+
+    // Containers: the stack of open ones and the list of closed ones.
+    void openContainer(const tcString &fullName);
+    void closeContainer();
+    // Records a registered object's full name in the innermost open container.
+    void addContainerMember(const tcString &name);
+    int openContainerCount() const { return int(m_openContainers.size()); }
+    // The name prefix of the innermost open container ("A::B::"), empty outside containers.
+    tcString containerPrefix() const;
+    const tcSkinContainer *findContainer(const tcString &name) const;
+    const std::vector<tcSkinContainer> &containers() const { return m_containers; }
+
+    tcSkinTabList *findTabList(const tcString &name);
+    tcSkinTabList *addTabList(const tcString &name);
+    const std::vector<std::unique_ptr<tcSkinTabList>> &tabLists() const { return m_tabLists; }
+
+    // The navigation list "Active": no skin element fills it.
+    std::vector<tcString> &navigationList() { return m_navigation; }
+    int navigationIndex() const { return m_navigationIndex; }
+
+    // Scaling between widget and skin coordinates. Factors that are not positive numbers are
+    // taken as 1.0.
+    void setScale(double x, double y);
+    bool isScaled() const { return m_scaled; }
+    double scaleFactorX() const { return m_scaleX; }
+    double scaleFactorY() const { return m_scaleY; }
+    int scaleX(int n) const;
+    int scaleY(int n) const;
+    int toSkinX(int x) const;
+    int toSkinY(int y) const;
+    // Skin rectangle covering a widget rectangle, and the reverse; both cover partial pixels.
+    QRect toSkinRect(const QRect &rect) const;
+    QRect toWidgetRect(const QRect &rect) const;
+
+    // Mouse routing; all coordinates are widget coordinates.
+    int routePressLeft(int x, int y);
+    int routePressRight(int x, int y);
+    bool routeReleaseLeft(int x, int y);
+    bool routeReleaseRight(int x, int y);
+    bool routeMove(int x, int y, int modifiers);
+    bool routeWheel(int x, int y, int steps, int modifiers);
+    bool routeDoubleClick(int x, int y);
+    tcGuiObject *leftCapture() const { return m_leftCapture; }
+    tcGuiObject *rightCapture() const { return m_rightCapture; }
+
+    // Test and viewer aid: shows every object that is neither drawn as another object's
+    // decoration nor named by other objects as an image. Control groups normally decide this.
+    void showAllObjects();
+
+private:
+    static std::string key(const tcString &name);
+    void stepNavigation(int direction);
+
+    std::vector<std::unique_ptr<tcGuiObject>> m_objects;
+    std::unordered_map<std::string, tcGuiObject *> m_index;
+    std::vector<tcSkinContainer> m_openContainers;
+    std::vector<tcSkinContainer> m_containers;
+    std::vector<std::unique_ptr<tcSkinTabList>> m_tabLists;
+    std::vector<tcString> m_navigation;
+    int m_navigationIndex = -1;
+    bool m_scaled = false;
+    double m_scaleX = 1.0;
+    double m_scaleY = 1.0;
+    tcGuiObject *m_leftCapture = nullptr;
+    tcGuiObject *m_rightCapture = nullptr;
+};

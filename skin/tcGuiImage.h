@@ -1,0 +1,78 @@
+#pragma once
+
+#include "tcGuiObject.h"
+
+#include <QImage>
+#include <QString>
+
+// A picture of the skin, drawn whole where it stands and used as an image strip by other
+// objects: frame i of a strip with n frames is the i-th of n equal slices, side by side or
+// stacked.
+class tcGuiImage : public tcGuiObject
+{
+public:
+    static constexpr int MissingSize = 20;
+    // Pictures beyond these limits are refused so that a skin cannot exhaust memory.
+    static constexpr int MaxSide = 32767;
+    static constexpr qint64 MaxPixels = 4096LL * 4096LL;
+
+    tcGuiImage(tcBench *bench, const tcString &name);
+
+    // Loads the picture once; later calls do nothing.
+    void postLoad() override;
+    void paint(QPainter &painter) override;
+    bool takesLeft() const override;
+    bool showsText() const override;
+
+    void setFile(const QString &path) { m_file = path; }
+    const QString &file() const { return m_file; }
+    void setFrameCount(int n) { m_frameCount = n; }
+    int frameCount() const { return m_frameCount; }
+    void setVertical(bool on) { m_vertical = on; }
+    bool isVertical() const { return m_vertical; }
+    void setTransparentColour(QRgb colour)
+    {
+        m_transparent = colour;
+        m_hasTransparent = true;
+    }
+    bool hasTransparentColour() const { return m_hasTransparent; }
+    QRgb transparentColour() const { return m_transparent; }
+    // Set when another object names this image (strips, focus marks, decorations).
+    void setReferenced(bool on) { m_referenced = on; }
+    bool isReferenced() const { return m_referenced; }
+
+    bool isNull() const { return m_picture.isNull(); }
+    const QImage &picture() const { return m_picture; }
+
+    // Size of one frame: the picture's size divided along the strip; the missing-image size
+    // when there is no picture.
+    int frameWidth() const;
+    int frameHeight() const;
+    // Area of frame i inside the picture; empty outside 0 .. n - 1.
+    QRect frameSource(int index) const;
+    bool hasFrame(int index) const;
+
+    // Frame i at its own size with its top left corner at (x, y).
+    void drawFrame(QPainter &painter, int index, int x, int y) const;
+    // Frame i scaled into target.
+    void drawFrameScaled(QPainter &painter, int index, const QRect &target) const;
+    // The whole picture scaled into target.
+    void drawScaled(QPainter &painter, const QRect &target) const;
+    // The part of frame 0 that lies under area, drawn at the same place, with the picture's
+    // top left corner at the object's position.
+    void drawUnder(QPainter &painter, const QRect &area) const;
+
+    static void drawMissingMark(QPainter &painter, const QRect &target);
+
+private:
+    QImage readPicture() const;
+
+    QString m_file;
+    int m_frameCount = 1;
+    bool m_vertical = false;
+    QRgb m_transparent = 0;
+    bool m_hasTransparent = false;
+    bool m_loadTried = false;
+    bool m_referenced = false;
+    QImage m_picture;
+};

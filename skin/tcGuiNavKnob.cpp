@@ -1,0 +1,12 @@
+#include "tcGuiNavKnob.h"
+
+tcGuiNavKnob::tcGuiNavKnob(tcBench *bench, const tcString &name)
+    : tcGuiKnob(bench, name, tcGuiKind::NavKnob)
+{}
+
+std::unique_ptr<tcGuiObject> tcGuiNavKnob::clone(tcBench *bench) const
+{
+    auto copy = std::make_unique<tcGuiNavKnob>(bench, m_name);
+    copy->copyAppearance(*this);
+    return copy;
+}

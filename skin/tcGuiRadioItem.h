@@ -1,0 +1,66 @@
+#pragma once
+
+#include "tcGuiObject.h"
+
+class tcGuiRadioGroup;
+
+// One choice of a radio group. Its position is given relative to the group.
+class tcGuiRadioItem : public tcGuiObject
+{
+public:
+    tcGuiRadioItem(tcBench *bench, const tcString &name);
+
+    std::unique_ptr<tcGuiObject> clone(tcBench *bench) const override;
+    void copyAppearance(const tcGuiObject &from) override;
+    tcGuiObject *parentObject() const override;
+    int parentKind() const override;
+    void setImage(tcGuiImage *image) override;
+
+    tcGuiRadioGroup *group() const { return m_group; }
+    // Also remembers the group's name.
+    void setGroup(tcGuiRadioGroup *group);
+    const tcString &groupName() const { return m_groupName; }
+    tcGuiImage *image() const { return m_image; }
+
+    void setRelativeX(int n)
+    {
+        m_relativeX = n;
+        m_relativeXGiven = true;
+    }
+    void setRelativeY(int n)
+    {
+        m_relativeY = n;
+        m_relativeYGiven = true;
+    }
+    void setTextX(int n)
+    {
+        m_textX = n;
+        m_textXGiven = true;
+    }
+    void setTextY(int n)
+    {
+        m_textY = n;
+        m_textYGiven = true;
+    }
+    int relativeX() const { return m_relativeX; }
+    int relativeY() const { return m_relativeY; }
+    bool relativeXGiven() const { return m_relativeXGiven; }
+    bool relativeYGiven() const { return m_relativeYGiven; }
+    int textX() const { return m_textX; }
+    int textY() const { return m_textY; }
+    bool textXGiven() const { return m_textXGiven; }
+    bool textYGiven() const { return m_textYGiven; }
+
+private:
+    tcGuiRadioGroup *m_group = nullptr;
+    tcString m_groupName;
+    tcGuiImage *m_image = nullptr;
+    int m_relativeX = 0;
+    int m_relativeY = 0;
+    bool m_relativeXGiven = false;
+    bool m_relativeYGiven = false;
+    int m_textX = 0;
+    int m_textY = 0;
+    bool m_textXGiven = false;
+    bool m_textYGiven = false;
+};

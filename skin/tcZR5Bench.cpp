@@ -1,0 +1,52 @@
+#include "tcZR5Bench.h"
+
+tcZR5Bench::tcZR5Bench() = default;
+
+tcZR5Bench::tcZR5Bench(const QString &skinFolder) : tcAPBench(skinFolder) {}
+
+tcZR5Bench::~tcZR5Bench() = default;
+
+void tcZR5Bench::attach(QWidget *host)
+{
+    setHostOnly(host);
+    setWindowSize(QSize(DefaultWidth, DefaultHeight));
+}
+
+int tcZR5Bench::load()
+{
+    m_mainGroup = nullptr;
+    if (tcBenchMaster::load() == -1) {
+        return -1;
+    }
+    for (const auto &object : objects()) {
+        object->setHostWidget(host());
+    }
+    if (const tcGuiObject *background = findObject(tcString("BKGRND"))) {
+        setWindowSize(QSize(background->width(), background->height()));
+    } else {
+        message("ERROR: Loading the skin file, no BKGRND image found");
+    }
+    if (m_groupFactory) {
+        std::unique_ptr<tcBenchGroup> group = m_groupFactory(*this);
+        if (group) {
+            m_mainGroup = group.get();
+            addGroup(std::move(group));
+            m_mainGroup->activate(true);
+            m_mainGroup->refresh_all();
+        }
+    }
+    refreshGroups();
+    return 0;
+}
+
+void tcZR5Bench::fitHostWindow()
+{
+    QWidget *widget = host();
+    if (!widget) {
+        return;
+    }
+    widget->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    const QSize size = windowSize();
+    widget->resize(isScaled() ? int(size.width() * scaleFactorX()) : size.width(),
+                   isScaled() ? int(size.height() * scaleFactorY()) : size.height());
+}
