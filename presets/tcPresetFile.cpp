@@ -120,6 +120,9 @@ bool readFloat(const char *p, const char *end, float *value)
         negative = *p == '-';
         ++p;
     }
+    if (p < end && (*p == '+' || *p == '-')) {
+        return false;
+    }
     double magnitude = 0.0;
     const auto [stop, error] = std::from_chars(p, end, magnitude, std::chars_format::general);
     if (stop == p) {

@@ -297,6 +297,7 @@ void tst_PresetFile::textForm_data()
     QTest::newRow("-huge") << QByteArray("256:-1e999\n") << 0x0100u << QByteArray("-10.0 dB");
     QTest::newRow("beyond float") << QByteArray("256:1e300\n") << 0x0100u << QByteArray("+70.0 dB");
     QTest::newRow("tiny") << QByteArray("256:1e-999\n") << 0x0100u << QByteArray("  0.0 dB");
+    QTest::newRow("two signs") << QByteArray("256:--5\n") << 0x0100u << QByteArray("+20.0 dB");
     QTest::newRow("nan") << QByteArray("256:nan\n") << 0x0100u << QByteArray("-10.0 dB");
     QTest::newRow("no value") << QByteArray("256:\n") << 0x0100u << QByteArray("+20.0 dB");
     QTest::newRow("word value") << QByteArray("256:loud\n") << 0x0100u << QByteArray("+20.0 dB");
