@@ -10,5 +10,11 @@ class ZR5Widget : public tcApWidget
 public:
     explicit ZR5Widget(QWidget *parent = nullptr);
 
+    // The base start-up, then the skin.
     void initialise(const tcStartOptions &options) override;
+    void settingsChanged(uint16_t id, uint16_t channel, uint8_t origin) override;
+
+public slots:
+    void slot_gui_settings_dirty(int channel) override;
+    void slot_gui_globals_dirty() override;
 };

@@ -1,25 +1,58 @@
 #include "tcApWidget.h"
 
+#include "tcApIface.h"
 #include "tcDeviceInfo.h"
 #include "tcDeviceList.h"
+#include "tcDeviceVersionDlg.h"
+#include "tcDevicesDlg.h"
+#include "tcGlobals.h"
+#include "tcGlobalsDirty.h"
 #include "tcIniStore.h"
+#include "tcLinkPort.h"
+#include "tcLiveSettings.h"
+#include "tcLiveSettingsDirty.h"
 #include "tcLogMessage.h"
+#include "tcMeterStore.h"
+#include "tcPresetGrabber.h"
+#include "tcPresetKey.h"
+#include "tcPresetPusher.h"
+#include "tcPresetTable.h"
+#include "tcPswdEntryDlg.h"
+#include "tcSkinUnpacker.h"
+#include "tcSplash.h"
+#include "tcTabsDlg.h"
+#include "tcZR5Bench.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QMenu>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <cstdio>
 
 namespace {
+
 constexpr int MeterInterval = 101;
 constexpr int AnimateInterval = 100;
 constexpr int PingInterval = 15000;
 constexpr int CrcInterval = 1000;
 constexpr int MaxDeviceNameLength = 40;
+constexpr int MaxSkinNameLength = 49;
+constexpr uint32_t NoDevicePassword = 0xFFFFFFFFu;
+constexpr uint16_t RemotePwId = 0x8000;
+constexpr uint16_t InputFollowId = 0x8021;
+constexpr uint16_t OutputFollowId = 0x8031;
+constexpr int DirtyChannels = 4;
+
+QByteArray local(const QString &text)
+{
+    return text.toLocal8Bit();
+}
+
 } // namespace
 
 tcStartOptions tcStartOptions::fromEnvironment()
@@ -38,6 +71,9 @@ tcApWidget::~tcApWidget()
     teardown();
 }
 
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
 void tcApWidget::initialise(const tcStartOptions &options)
 {
     readCommandLine(options.arguments);
@@ -48,7 +84,10 @@ void tcApWidget::initialise(const tcStartOptions &options)
 
     m_mainStore = std::make_unique<tcIniStore>(m_folders.mainSettingsFile(), tcIniStore::XmlMode);
     m_skinTextDebug = m_mainStore->getBool("OPTIONS", "DEBUG_SKIN_TEXT", false);
+    tcPresetKey::load(*m_mainStore);
 
+    clearVersionAndMac();
+    buildMenu();
     connectOwnSignals();
     setStatusText(QStringLiteral("OffLine "), 0);
     setDeviceText(QStringLiteral("--------"), 0);
@@ -59,6 +98,7 @@ void tcApWidget::initialise(const tcStartOptions &options)
 
     m_meterRequestsEnabled = true;
     startTimers();
+    m_presetTable = std::make_unique<tcPresetTable>();
     centreOnScreen();
 
     emit sig_preset_pkg_install();
@@ -75,8 +115,8 @@ void tcApWidget::makeFolders(const tcStartOptions &options)
 {
     m_folders = tcFolders::make(options.workingDirectory, options.documentsFolder,
                                 QString::fromLocal8Bit(m_commandLine.data));
-    tcDebugMessage("APP  DIR: %s", QDir::toNativeSeparators(m_folders.application).toLocal8Bit().constData());
-    tcDebugMessage("DATA DIR: %s", QDir::toNativeSeparators(m_folders.data).toLocal8Bit().constData());
+    tcDebugMessage("APP  DIR: %s", local(QDir::toNativeSeparators(m_folders.application)).constData());
+    tcDebugMessage("DATA DIR: %s", local(QDir::toNativeSeparators(m_folders.data)).constData());
 }
 
 void tcApWidget::renameLegacySettings(const QString &workingDirectory)
@@ -88,17 +128,80 @@ void tcApWidget::renameLegacySettings(const QString &workingDirectory)
     }
 }
 
+void tcApWidget::buildMenu()
+{
+    m_menu = new QMenu(this);
+    QMenu *first = m_menu->addMenu(firstMenuIsView() ? QStringLiteral("View") : QStringLiteral("File"));
+    if (firstMenuIsView()) {
+        addViewMenuEntries(first);
+    }
+    first->addAction(QStringLiteral("About..."), this, &tcApWidget::slot_about);
+    if (offersSkinChoice()) {
+        first->addSeparator();
+        QAction *choose = first->addAction(QStringLiteral("Choose Skin..."), this,
+                                           &tcApWidget::slot_choose_skin);
+        // The skin chooser arrives with the skin packer; until then skins are chosen in q9.ini.
+        choose->setEnabled(false);
+    }
+    first->addSeparator();
+    first->addAction(QStringLiteral("Processor Labels..."), this, &tcApWidget::slot_tabs_options);
+    first->addSeparator();
+    first->addAction(QStringLiteral("Exit"), this, &tcApWidget::slot_exitMenu);
+
+    QMenu *hardware = m_menu->addMenu(QStringLiteral("Hardware"));
+    hardware->addAction(QStringLiteral("Devices..."), this, &tcApWidget::slot_device_dlg);
+    hardware->addSeparator();
+    m_onLineAction = hardware->addAction(QStringLiteral("On-Line Mode..."), this,
+                                         &tcApWidget::slot_menu_on_line);
+    m_onLineAction->setCheckable(true);
+    hardware->addSeparator();
+    hardware->addAction(QStringLiteral("Login Password..."), this, &tcApWidget::slot_password_dlg);
+    hardware->addSeparator();
+    hardware->addAction(QStringLiteral("Version..."), this, &tcApWidget::slot_version_dlg);
+
+    QMenu *presets = m_menu->addMenu(QStringLiteral("Presets"));
+    // Taking, saving and the library arrive with preset transfer and the preset library.
+    for (QAction *action :
+         {presets->addAction(QStringLiteral("Take..."), this, &tcApWidget::slot_pset_take),
+          presets->addAction(QStringLiteral("Save..."), this, &tcApWidget::slot_pset_save),
+          presets->addAction(QStringLiteral("Library..."), this, &tcApWidget::slot_preset_dlg)}) {
+        action->setEnabled(false);
+    }
+}
+
 void tcApWidget::connectOwnSignals()
 {
-    const auto queued = Qt::QueuedConnection;
-    connect(this, &tcApWidget::sig_crc_check, this, &tcApWidget::slot_crc_check, queued);
-    connect(this, &tcApWidget::sig_preset_pkg_install, this, &tcApWidget::slot_preset_pkg_install,
-            queued);
-    connect(this, &tcApWidget::sig_startup_connect, this, &tcApWidget::slot_startup_connect, queued);
+    const auto q = Qt::QueuedConnection;
+    connect(this, &tcApWidget::sig_map_settings_dirty, this, &tcApWidget::slot_map_settings_dirty, q);
+    connect(this, &tcApWidget::sig_gui_settings_dirty, this, &tcApWidget::slot_gui_settings_dirty, q);
+    connect(this, &tcApWidget::sig_map_globals_dirty, this, &tcApWidget::slot_map_globals_dirty, q);
+    connect(this, &tcApWidget::sig_gui_globals_dirty, this, &tcApWidget::slot_gui_globals_dirty, q);
+    connect(this, &tcApWidget::sig_connecting, this, &tcApWidget::slot_connecting, q);
+    connect(this, &tcApWidget::sig_connect, this, &tcApWidget::slot_connect, q);
+    connect(this, &tcApWidget::sig_connect_accepted, this, &tcApWidget::slot_connect_accepted, q);
+    connect(this, &tcApWidget::sig_connect_rejected, this, &tcApWidget::slot_connect_rejected, q);
+    connect(this, &tcApWidget::sig_disconnect, this, &tcApWidget::slot_disconnect, q);
+    connect(this, &tcApWidget::sig_crc_check, this, &tcApWidget::slot_crc_check, q);
+    connect(this, &tcApWidget::sig_preset_pkg_install, this, &tcApWidget::slot_preset_pkg_install, q);
+    connect(this, &tcApWidget::sig_startup_connect, this, &tcApWidget::slot_startup_connect, q);
+    connect(this, &tcApWidget::sig_request_meters, this, &tcApWidget::slot_request_meters, q);
+    connect(this, &tcApWidget::sig_sgmap_version_update, this,
+            &tcApWidget::slot_sgmap_version_update, q);
+    connect(this, &tcApWidget::sig_set_analysis, this, &tcApWidget::slot_set_analysis, q);
+    connect(this, &tcApWidget::sig_set_analysis_chain, this, &tcApWidget::slot_set_analysis_chain, q);
 }
 
 void tcApWidget::createSharedObjects()
 {
+    m_grabber = std::make_unique<tcPresetGrabber>();
+    m_pusher = std::make_unique<tcPresetPusher>();
+    m_mapDirty = std::make_unique<tcLiveSettingsDirty>(DirtyChannels);
+    m_guiDirty = std::make_unique<tcLiveSettingsDirty>(DirtyChannels);
+    m_mapGlobalsDirty = std::make_unique<tcGlobalsDirty>();
+    m_guiGlobalsDirty = std::make_unique<tcGlobalsDirty>();
+    m_globals = std::make_unique<GLOBALS>(&tcApWidget::onGlobalsChanged, this);
+    m_live = std::make_unique<tcLiveSettings>(&tcApWidget::onSettingsChanged, this);
+    m_meterStore = std::make_unique<tcMeterStore>(this);
     m_devices = std::make_unique<tcDeviceList>(m_folders.maps);
     m_devices->load();
 }
@@ -132,20 +235,42 @@ void tcApWidget::chooseProcessor()
 
 void tcApWidget::startTimers()
 {
-    const auto queued = Qt::QueuedConnection;
+    const auto q = Qt::QueuedConnection;
     m_meterTimer = new QTimer(this);
     connect(m_meterTimer, &QTimer::timeout, this, &tcApWidget::slot_meter_timer);
     m_animateTimer = new QTimer(this);
-    connect(m_animateTimer, &QTimer::timeout, this, &tcApWidget::slot_animate_timer, queued);
+    connect(m_animateTimer, &QTimer::timeout, this, &tcApWidget::slot_animate_timer, q);
     m_pingTimer = new QTimer(this);
-    connect(m_pingTimer, &QTimer::timeout, this, &tcApWidget::slot_ping_timer, queued);
+    connect(m_pingTimer, &QTimer::timeout, this, &tcApWidget::slot_ping_timer, q);
     m_crcTimer = new QTimer(this);
-    connect(m_crcTimer, &QTimer::timeout, this, &tcApWidget::slot_crc_check, queued);
+    connect(m_crcTimer, &QTimer::timeout, this, &tcApWidget::slot_crc_check, q);
     m_meterTimer->start(MeterInterval);
     m_animateTimer->start(AnimateInterval);
     m_pingTimer->start(PingInterval);
     m_crcTimer->start(CrcInterval);
 }
+
+void tcApWidget::slot_preset_pkg_install()
+{
+    QDir autoload(m_folders.presets);
+    autoload.mkpath(QStringLiteral("autoload"));
+    autoload.cd(QStringLiteral("autoload"));
+    const QStringList packages =
+        autoload.entryList({QStringLiteral("*.pkg")}, QDir::Files, QDir::Unsorted);
+    if (!packages.isEmpty()) {
+        // Package installation arrives with the preset packages; until then the files wait.
+        tcDebugMessage("AUTOLOAD: %d package(s) waiting in %s", int(packages.size()),
+                       local(autoload.path()).constData());
+    }
+}
+
+void tcApWidget::slot_startup_connect()
+{
+    setOnLineMode(m_onLine);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Status texts and the skin
 
 void tcApWidget::setStatusText(const QString &text, int attribute)
 {
@@ -165,14 +290,469 @@ void tcApWidget::setPresetText(const QString &text, int attribute)
     m_presetAttribute = attribute;
 }
 
+void tcApWidget::setConnectionState(int state)
+{
+    m_state = state;
+    if (m_bench) {
+        m_bench->setConnectionState(state);
+    }
+}
+
+void tcApWidget::pushTextsToSkin()
+{
+    // The main control group shows the texts; re-setting them hands them to a new skin.
+    setStatusText(m_statusText, m_statusAttribute);
+    setDeviceText(m_deviceText, m_deviceAttribute);
+    setPresetText(m_presetText, m_presetAttribute);
+}
+
+void tcApWidget::showChannelLabels()
+{
+    // The channel view items are bound by the main control group, which shows the labels.
+    if (m_bench) {
+        m_bench->refreshGroups();
+    }
+}
+
+void tcApWidget::showMeterBlock(const uint8_t *block)
+{
+    if (m_bench) {
+        m_bench->showMeters(block);
+    }
+}
+
+void tcApWidget::afterSkinLoad() {}
+
+void tcApWidget::addViewMenuEntries(QMenu *) {}
+
+QString tcApWidget::packFile(const QString &name) const
+{
+    // The chooser stores pack names with their extension; the stored default "default" names
+    // the pack "default.skin" as well.
+    const QDir skins(m_folders.skins);
+    if (!QFileInfo::exists(skins.filePath(name)) &&
+        QFileInfo::exists(skins.filePath(name + QStringLiteral(".skin")))) {
+        return skins.filePath(name + QStringLiteral(".skin"));
+    }
+    return skins.filePath(name);
+}
+
+int tcApWidget::loadSkin(const QString &name, bool isPack, bool builtIn)
+{
+    QString folder;
+    tcSkinUnpacker unpacker;
+    if (!builtIn && isPack) {
+        folder = unpacker.makeTemporaryFolder(m_folders.data);
+        if (unpacker.unpack(packFile(name), folder) != 0) {
+            tcDebugMessage("SKIN: %s", local(unpacker.errorText()).constData());
+            unpacker.removeTemporaryFolder();
+            return -1;
+        }
+    } else if (!builtIn) {
+        folder = QDir(m_folders.skins).filePath(name);
+    }
+
+    m_bench.reset();
+    m_bench = builtIn ? std::make_unique<tcZR5Bench>() : std::make_unique<tcZR5Bench>(folder);
+    m_bench->attach(this);
+    if (!builtIn) {
+        tcIniStore scale(m_folders.scaleFile(), tcIniStore::ProfileMode);
+        const double x = QString::fromStdString(scale.getText("scale", "X", "1.0")).toDouble();
+        const double y = QString::fromStdString(scale.getText("scale", "Y", "1.0")).toDouble();
+        m_bench->setScale(x, y);
+    }
+    const int result = m_bench->load();
+    if (result != 0) {
+        unpacker.removeTemporaryFolder();
+        return -1;
+    }
+    if (!builtIn) {
+        m_bench->fitHostWindow();
+    }
+    m_bench->setConnectionState(m_state);
+    pushTextsToSkin();
+    showChannelLabels();
+
+    const QString styleFolder = builtIn ? QDir::currentPath() : folder;
+    const QString styleSheet = QDir(styleFolder).filePath(QStringLiteral("skin.qss"));
+    if (QFile::exists(styleSheet)) {
+        qApp->setStyleSheet(QStringLiteral("file:///") + QFileInfo(styleSheet).absoluteFilePath());
+    }
+    unpacker.removeTemporaryFolder();
+    afterSkinLoad();
+    update();
+    return 0;
+}
+
+void tcApWidget::loadStartupSkin()
+{
+    char name[MaxSkinNameLength + 1];
+    m_mainStore->getText("SKIN", "name", "default", name, sizeof name);
+    m_skinName = QString::fromLocal8Bit(name);
+    m_skinIsPack = m_mainStore->getInt("SKIN", "file", 1) != 0;
+    if (loadSkin(m_skinName, m_skinIsPack, false) != 0 &&
+        loadSkin(QStringLiteral("default"), true, false) != 0) {
+        loadSkin(QString(), false, true);
+    }
+    centreOnScreen();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connection lifecycle
+
 void tcApWidget::setOnLineMode(bool on)
 {
     m_onLine = on;
+    if (m_onLineAction) {
+        m_onLineAction->setChecked(on);
+    }
     if (m_mainStore) {
         m_mainStore->setInt("OPTIONS", "ONLINE", on ? 1 : 0);
         m_mainStore->flush();
     }
+    dropProcessorInterface();
+    if (on && m_devices && m_devices->selected() && m_bench) {
+        setConnectionState(Connecting);
+        createProcessorInterface();
+    }
 }
+
+void tcApWidget::dropProcessorInterface()
+{
+    // The callbacks of a dying interface must find none, so the pointer goes first.
+    m_iface.store(nullptr);
+    m_ifaceOwner.reset();
+}
+
+void tcApWidget::createProcessorInterface()
+{
+    tcApIfaceModel model;
+    model.live = m_live.get();
+    model.globals = m_globals.get();
+    model.settingsDirty = m_mapDirty.get();
+    model.presets = m_presetTable.get();
+    model.grabber = m_grabber.get();
+    model.pusher = m_pusher.get();
+    model.meters = m_meterStore.get();
+    model.target = this;
+    tcQTcpCallbacks callbacks;
+    callbacks.context = this;
+    callbacks.data = &tcApWidget::onLinkData;
+    callbacks.state = &tcApWidget::onLinkState;
+    const QByteArray address = m_devices->selected()->ipAddress().toLatin1();
+    // The interface must be current before its worker can deliver anything.
+    m_ifaceOwner = std::make_unique<tcApIface>(address.constData(), processor_port(), callbacks,
+                                               model, tcLinkStart::Deferred);
+    m_iface.store(m_ifaceOwner.get());
+    m_ifaceOwner->start();
+}
+
+void tcApWidget::onLinkData(void *context, const uint8_t *bytes, int count)
+{
+    auto *self = static_cast<tcApWidget *>(context);
+    if (tcApIface *iface = self->m_iface.load()) {
+        iface->feed(bytes, count);
+    }
+}
+
+void tcApWidget::onLinkState(void *context, int code)
+{
+    auto *self = static_cast<tcApWidget *>(context);
+    tcApIface *iface = self->m_iface.load();
+    switch (code) {
+    case tcQTcpCode::Connected:
+        if (iface) {
+            iface->reset();
+        }
+        emit self->sig_connect();
+        break;
+    case tcQTcpCode::Connecting:
+        emit self->sig_connecting();
+        break;
+    default:
+        if (iface) {
+            iface->reset();
+        }
+        emit self->sig_disconnect();
+        break;
+    }
+    self->clearVersionAndMac();
+    emit self->sig_recv_version();
+    emit self->sig_recv_macaddr();
+}
+
+void tcApWidget::clearVersionAndMac()
+{
+    std::lock_guard<std::mutex> hold(m_versionLock);
+    m_version = tcVersionRecord();
+    std::fill(std::begin(m_mac), std::end(m_mac), uint8_t(0));
+}
+
+tcVersionRecord tcApWidget::versionRecord() const
+{
+    std::lock_guard<std::mutex> hold(m_versionLock);
+    return m_version;
+}
+
+QByteArray tcApWidget::macAddress() const
+{
+    std::lock_guard<std::mutex> hold(m_versionLock);
+    return QByteArray(reinterpret_cast<const char *>(m_mac), sizeof m_mac);
+}
+
+void tcApWidget::slot_connecting()
+{
+    setConnectionState(Connecting);
+    setStatusText(QStringLiteral("Trying.."), 2);
+}
+
+void tcApWidget::slot_connect()
+{
+    if (!m_bench) {
+        return;
+    }
+    if (m_mainStore->getInt("DEVICE", "forceconnect", 0) != 0) {
+        emit sig_connect_accepted();
+        return;
+    }
+    const tcDeviceInfo *device = m_devices->selected();
+    sendLogin(device ? device->loginPasswordNumber() : NoDevicePassword);
+}
+
+void tcApWidget::sendLogin(uint32_t passwordNumber)
+{
+    setConnectionState(Pending);
+    setStatusText(QStringLiteral("Pending"), 0);
+    if (tcApIface *iface = m_iface.load()) {
+        iface->send_login(passwordNumber);
+    }
+}
+
+void tcApWidget::slot_connect_accepted()
+{
+    if (!m_bench) {
+        return;
+    }
+    setConnectionState(OnLine);
+    setStatusText(QStringLiteral("Online"), 0);
+    emit sig_request_meters();
+}
+
+void tcApWidget::slot_connect_rejected()
+{
+    if (!m_bench) {
+        return;
+    }
+    tcPswdEntryDlg dialog(this, tcPswdEntryDlg::Login, m_mainStore.get());
+    if (dialog.exec() == QDialog::Accepted) {
+        tcDeviceInfo *device = m_devices->selected();
+        if (dialog.remember() && device) {
+            device->setLoginPasswordNumber(dialog.number());
+        }
+        sendLogin(dialog.number());
+        return;
+    }
+    setOnLineMode(false);
+    setStatusText(QStringLiteral("Rejected"), 1);
+}
+
+void tcApWidget::slot_disconnect()
+{
+    if (!m_bench) {
+        return;
+    }
+    setConnectionState(OffLine);
+    setStatusText(QStringLiteral("Offline"), m_onLine ? 1 : 0);
+    m_presetTable->clear_all();
+    emit sig_summary_changed();
+    m_grabber->set_done();
+    m_pusher->set_done();
+}
+
+void tcApWidget::slot_request_meters()
+{
+    if (!m_meterStore) {
+        return;
+    }
+    const int counter = m_meterStore->next_request();
+    if (m_meterRequestsEnabled) {
+        if (tcApIface *iface = m_iface.load()) {
+            iface->send_meter_request(counter & 0xFF);
+        }
+    }
+}
+
+void tcApWidget::slot_recv_macaddr() {}
+
+// ---------------------------------------------------------------------------------------------
+// Link reports (worker thread)
+
+void tcApWidget::link_connect_accepted()
+{
+    emit sig_connect_accepted();
+}
+
+void tcApWidget::link_connect_rejected()
+{
+    emit sig_connect_rejected();
+}
+
+void tcApWidget::link_version(const tcVersionRecord &record)
+{
+    {
+        std::lock_guard<std::mutex> hold(m_versionLock);
+        m_version = record;
+    }
+    emit sig_recv_version();
+}
+
+void tcApWidget::link_channel_info(uint16_t channel, const PSET_SUMMARY &summary)
+{
+    updateChannelInfo(channel, summary);
+}
+
+void tcApWidget::updateChannelInfo(int channel, const PSET_SUMMARY &summary)
+{
+    if (m_live && m_live->set_summary(uint16_t(channel), summary) == 0) {
+        emit sig_crc_check();
+        emit sig_sgmap_version_update(channel, summary.sgmap_version);
+    }
+}
+
+void tcApWidget::link_install_factory_presets()
+{
+    emit sig_install_factory_presets();
+}
+
+void tcApWidget::link_summary_changed()
+{
+    emit sig_summary_changed();
+}
+
+void tcApWidget::link_mac_address(const uint8_t *mac)
+{
+    {
+        std::lock_guard<std::mutex> hold(m_versionLock);
+        std::copy(mac, mac + 6, m_mac);
+    }
+    tcDebugMessage("RX MACADDR %02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3],
+                   mac[4], mac[5]);
+    emit sig_recv_macaddr();
+}
+
+void tcApWidget::link_sgmap_version(uint16_t) {}
+
+// ---------------------------------------------------------------------------------------------
+// Timers
+
+void tcApWidget::slot_meter_timer()
+{
+    if (m_state != OnLine || !m_meterStore) {
+        return;
+    }
+    uint8_t block[tcMeterSink::BlockSize];
+    if (m_meterStore->take_block(block) == 0) {
+        showMeterBlock(block);
+    }
+}
+
+void tcApWidget::slot_animate_timer()
+{
+    if (m_bench) {
+        m_bench->tick();
+    }
+}
+
+void tcApWidget::slot_ping_timer()
+{
+    if (tcApIface *iface = m_iface.load()) {
+        iface->ping();
+    }
+}
+
+void tcApWidget::slot_crc_check()
+{
+    if (m_state != OnLine || !m_live) {
+        return;
+    }
+    const uint16_t channel = m_live->viewed_channel();
+    PSET_SUMMARY summary;
+    m_live->copy_summary(channel, summary);
+    const SETTINGS *settings = m_live->settings(channel);
+    if (!m_bench || !settings) {
+        return;
+    }
+    bool match = summary.crc_plain == settings->crc_plain();
+    const bool follows = m_globals->bool_value(uint16_t(InputFollowId + channel)) != 0 ||
+                         m_globals->bool_value(uint16_t(OutputFollowId + channel)) != 0;
+    if (follows) {
+        match = match && summary.crc_follow == settings->crc_follow();
+    }
+    setPresetText(QString::fromLatin1(summary.name_text().text()), match ? 0 : 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Change routing
+
+void tcApWidget::onSettingsChanged(void *user, uint16_t id, uint16_t channel, uint8_t origin)
+{
+    static_cast<tcApWidget *>(user)->settingsChanged(id, channel, origin);
+}
+
+void tcApWidget::onGlobalsChanged(void *user, uint16_t id, uint8_t origin)
+{
+    static_cast<tcApWidget *>(user)->globalsChanged(id, origin);
+}
+
+void tcApWidget::settingsChanged(uint16_t id, uint16_t channel, uint8_t origin)
+{
+    if (origin == 2 || origin == 4) {
+        m_mapDirty->mark(channel, id);
+        m_guiDirty->mark(channel, id);
+        emit sig_map_settings_dirty(channel);
+        emit sig_gui_settings_dirty(channel);
+    } else if (origin == 3) {
+        m_guiDirty->mark(channel, id);
+        emit sig_gui_settings_dirty(channel);
+    }
+}
+
+void tcApWidget::globalsChanged(uint16_t id, uint8_t origin)
+{
+    if (origin == 2) {
+        m_mapGlobalsDirty->mark(id);
+        emit sig_map_globals_dirty();
+        m_guiGlobalsDirty->mark(id);
+        emit sig_gui_globals_dirty();
+    } else if (origin == 3) {
+        m_guiGlobalsDirty->mark(id);
+        emit sig_gui_globals_dirty();
+    }
+}
+
+void tcApWidget::slot_map_settings_dirty(int channel)
+{
+    if (tcApIface *iface = m_iface.load()) {
+        iface->send_channel_values(channel);
+    }
+}
+
+void tcApWidget::slot_map_globals_dirty()
+{
+    if (tcApIface *iface = m_iface.load()) {
+        iface->send_global_values(*m_mapGlobalsDirty);
+    }
+}
+
+void tcApWidget::slot_sgmap_version_update(int, int) {}
+void tcApWidget::slot_ptree_change() {}
+void tcApWidget::slot_set_analysis(int, int) {}
+void tcApWidget::slot_set_analysis_chain(int, int) {}
+void tcApWidget::slot_show_analysis() {}
+void tcApWidget::slot_fppasswd_dlg() {}
+
+// ---------------------------------------------------------------------------------------------
+// Menu actions
 
 QList<QPair<QString, QString>> tcApWidget::folderList() const
 {
@@ -182,32 +762,122 @@ QList<QPair<QString, QString>> tcApWidget::folderList() const
             {QStringLiteral("Application INI File"), m_mainStore ? m_mainStore->path() : QString()}};
 }
 
-void tcApWidget::slot_preset_pkg_install()
+void tcApWidget::contextMenu(int x, int y)
 {
-    QDir autoload(m_folders.presets);
-    autoload.mkpath(QStringLiteral("autoload"));
-    autoload.cd(QStringLiteral("autoload"));
-    const QStringList packages =
-        autoload.entryList({QStringLiteral("*.pkg")}, QDir::Files, QDir::Unsorted);
-    if (!packages.isEmpty()) {
-        // Package installation arrives with the preset packages; until then the files wait.
-        tcDebugMessage("AUTOLOAD: %d package(s) waiting in %s", int(packages.size()),
-                       autoload.path().toLocal8Bit().constData());
+    if (m_menu) {
+        m_menu->popup(QPoint(x, y));
     }
 }
 
-void tcApWidget::slot_startup_connect()
+bool tcApWidget::checkOnLine(const QString &title)
 {
-    setOnLineMode(m_onLine);
+    if (m_onLine && m_state == OnLine) {
+        return true;
+    }
+    QMessageBox::information(this, title, QStringLiteral("You must be online to perform this action."));
+    return false;
 }
 
-void tcApWidget::slot_crc_check() {}
+void tcApWidget::slot_menu_on_line()
+{
+    setOnLineMode(!m_onLine);
+}
 
-void tcApWidget::slot_meter_timer() {}
+void tcApWidget::slot_exitMenu()
+{
+    QApplication::closeAllWindows();
+}
 
-void tcApWidget::slot_animate_timer() {}
+void tcApWidget::slot_minimize()
+{
+    showMinimized();
+}
 
-void tcApWidget::slot_ping_timer() {}
+void tcApWidget::slot_about()
+{
+    delete m_about;
+    m_about = new tcSplash(QPixmap(QStringLiteral(":/Resources/splash.bmp")));
+    m_about->setAttribute(Qt::WA_DeleteOnClose);
+    m_about->show();
+    m_about->repaint();
+}
+
+void tcApWidget::slot_device_dlg()
+{
+    tcDevicesDlg dialog(*m_devices, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        const int index = dialog.chosenIndex();
+        if (m_onLine) {
+            setOnLineMode(false);
+            m_devices->selectIndex(index);
+            setOnLineMode(true);
+        } else {
+            m_devices->selectIndex(index);
+        }
+        if (const tcDeviceInfo *device = m_devices->selected()) {
+            m_mainStore->setText("DEVICE", "name", local(device->name()).constData());
+            m_mainStore->flush();
+            setDeviceText(device->name(), 0);
+        }
+    }
+    showChannelLabels();
+}
+
+void tcApWidget::slot_tabs_options()
+{
+    tcTabsDlg dialog(m_state == OnLine, m_devices->selected(), this);
+    if (dialog.exec() == QDialog::Accepted) {
+        showChannelLabels();
+    }
+}
+
+void tcApWidget::slot_version_dlg()
+{
+    if (!checkOnLine(QStringLiteral("Q9 Version"))) {
+        return;
+    }
+    tcDeviceVersionDlg dialog([this] { return versionRecord(); }, this);
+    connect(this, &tcApWidget::sig_recv_version, &dialog, &tcDeviceVersionDlg::slot_recv_version,
+            Qt::QueuedConnection);
+    if (tcApIface *iface = m_iface.load()) {
+        iface->send_version_request();
+    }
+    dialog.exec();
+}
+
+void tcApWidget::slot_password_dlg()
+{
+    if (!checkOnLine(QStringLiteral("Password Update"))) {
+        return;
+    }
+    tcPswdEntryDlg dialog(this, tcPswdEntryDlg::Change, m_mainStore.get());
+    dialog.setNumber(m_globals->int_value(RemotePwId));
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    tcDeviceInfo *device = m_devices->selected();
+    if (dialog.remember() && device) {
+        device->setLoginPasswordNumber(dialog.number());
+    }
+    m_globals->set_int(RemotePwId, dialog.number(), 2);
+}
+
+void tcApWidget::slot_choose_skin() {}
+
+void tcApWidget::slot_pset_take() {}
+
+void tcApWidget::slot_pset_save() {}
+
+void tcApWidget::slot_preset_dlg() {}
+
+void tcApWidget::slot_install_factory_presets()
+{
+    // Factory preset packages arrive with the preset packages; until then nothing is offered.
+    tcDebugMessage("The processor holds no presets.");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Teardown
 
 void tcApWidget::closeEvent(QCloseEvent *event)
 {
@@ -229,10 +899,26 @@ void tcApWidget::teardown()
             *timer = nullptr;
         }
     }
+    delete m_about;
+    delete m_menu;
+    m_menu = nullptr;
+    m_onLineAction = nullptr;
+    dropProcessorInterface();
+    m_meterStore.reset();
+    m_live.reset();
+    m_mapDirty.reset();
+    m_guiDirty.reset();
+    m_globals.reset();
+    m_mapGlobalsDirty.reset();
+    m_guiGlobalsDirty.reset();
+    m_grabber.reset();
+    m_pusher.reset();
+    m_presetTable.reset();
     if (m_devices) {
         m_devices->releaseAll();
         m_devices.reset();
     }
+    m_bench.reset();
     if (m_mainStore) {
         m_mainStore->flush();
         m_mainStore.reset();

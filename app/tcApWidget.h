@@ -1,31 +1,57 @@
 #pragma once
 
+#include "tcApIfaceTarget.h"
 #include "tcCommandLine.h"
 #include "tcFolders.h"
 #include "tcKWGuiWidget.h"
+#include "tcVersionRecord.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 
+class GLOBALS;
+class QAction;
+class QMenu;
 class QTimer;
+class tcApIface;
 class tcDeviceList;
+class tcGlobalsDirty;
 class tcIniStore;
+class tcLiveSettings;
+class tcLiveSettingsDirty;
+class tcMeterStore;
+class tcPresetGrabber;
+class tcPresetPusher;
+class tcPresetTable;
+class tcSplash;
+class tcZR5Bench;
 
 // How the program was started: what start-up reads from its surroundings.
 struct tcStartOptions
 {
-    QStringList arguments;   // the argument vector, program path first
+    QStringList arguments;    // the argument vector, program path first
     QString workingDirectory; // the application folder
     QString documentsFolder;  // the user's documents folder; empty: the working directory
 
     static tcStartOptions fromEnvironment();
 };
 
-// The program's controller: owns the application-wide objects, the folders and the main store,
-// chooses the processor, runs the periodic timers and carries the connection lifecycle.
-class tcApWidget : public tcKWGuiWidget
+// The program's controller. It owns the application-wide objects, the folders and the main
+// store; it goes on line and off line, logs in, keeps the status texts, routes every parameter
+// change between the processor, the model and the screen, checks once a second whether the live
+// settings still match their preset, loads the skin and carries the menu's actions.
+//
+// The processor interface's worker thread reports through the connection callbacks and the
+// tcApIfaceTarget calls; they only store under locks and emit signals that are connected to
+// this window's own slots with queued connections, so the real work runs on the user-interface
+// thread in the order the reports were made.
+class tcApWidget : public tcKWGuiWidget, public tcApIfaceTarget
 {
     Q_OBJECT
 
@@ -43,27 +69,68 @@ public:
     const tcCommandLine &commandLine() const { return m_commandLine; }
     tcIniStore *mainStore() const { return m_mainStore.get(); }
     tcDeviceList *deviceList() const { return m_devices.get(); }
+    tcLiveSettings *liveSettings() const { return m_live.get(); }
+    GLOBALS *globals() const { return m_globals.get(); }
+    tcPresetTable *presetTable() const { return m_presetTable.get(); }
+    tcMeterStore *meterStore() const { return m_meterStore.get(); }
+    tcLiveSettingsDirty *settingsDirtyToProcessor() const { return m_mapDirty.get(); }
+    tcLiveSettingsDirty *settingsDirtyToScreen() const { return m_guiDirty.get(); }
+    tcGlobalsDirty *globalsDirtyToProcessor() const { return m_mapGlobalsDirty.get(); }
+    tcGlobalsDirty *globalsDirtyToScreen() const { return m_guiGlobalsDirty.get(); }
+    tcApIface *processorInterface() const { return m_iface.load(); }
+    tcZR5Bench *bench() const { return m_bench.get(); }
+    QMenu *popupMenu() const { return m_menu; }
+    QAction *onLineAction() const { return m_onLineAction; }
     bool skinTextDebug() const { return m_skinTextDebug; }
 
     int connectionState() const { return m_state; }
     bool onLineFlag() const { return m_onLine; }
     bool meterRequestsEnabled() const { return m_meterRequestsEnabled; }
-
     QString statusText() const { return m_statusText; }
     int statusAttribute() const { return m_statusAttribute; }
     QString deviceText() const { return m_deviceText; }
     QString presetText() const { return m_presetText; }
     int presetAttribute() const { return m_presetAttribute; }
+    QString skinName() const { return m_skinName; }
+    bool skinIsPack() const { return m_skinIsPack; }
+
+    tcVersionRecord versionRecord() const;
+    QByteArray macAddress() const;
 
     virtual void setStatusText(const QString &text, int attribute);
     virtual void setDeviceText(const QString &text, int attribute);
     virtual void setPresetText(const QString &text, int attribute);
 
-    // Stores the user's choice to be on line and writes it to the main store.
+    // Stores the user's choice to be on line, drops the current processor interface and, when
+    // on with a processor selected and a skin loaded, starts connecting to that processor.
     virtual void setOnLineMode(bool on);
+    // True when on line; otherwise tells the user so in a box with the given title.
+    bool checkOnLine(const QString &title);
+
+    // Stores the summary of the preset a channel now holds; a real change asks for a checksum
+    // comparison and reports the summary's map version.
+    void updateChannelInfo(int channel, const PSET_SUMMARY &summary);
+
+    // Loads a skin folder, a skin pack or (builtIn) the skin compiled into the program.
+    int loadSkin(const QString &name, bool isPack, bool builtIn);
 
     // Pairs of label and path for the folder overview.
     virtual QList<QPair<QString, QString>> folderList() const;
+    void contextMenu(int x, int y) override;
+
+    // Change callbacks of the live settings and the globals (any thread).
+    virtual void settingsChanged(uint16_t id, uint16_t channel, uint8_t origin);
+    virtual void globalsChanged(uint16_t id, uint8_t origin);
+
+    // tcApIfaceTarget, called on the link's worker thread.
+    void link_connect_accepted() override;
+    void link_connect_rejected() override;
+    void link_version(const tcVersionRecord &record) override;
+    void link_channel_info(uint16_t channel, const PSET_SUMMARY &summary) override;
+    void link_install_factory_presets() override;
+    void link_summary_changed() override;
+    void link_mac_address(const uint8_t *mac) override;
+    void link_sgmap_version(uint16_t version) override;
 
 signals:
     void sig_map_settings_dirty(int channel);
@@ -88,34 +155,111 @@ signals:
     void sig_install_factory_presets();
 
 public slots:
-    virtual void slot_preset_pkg_install();
-    virtual void slot_startup_connect();
-    virtual void slot_crc_check();
-    virtual void slot_meter_timer();
-    virtual void slot_animate_timer();
-    virtual void slot_ping_timer();
+    virtual void slot_exitMenu();
+    virtual void slot_minimize();
+    virtual void slot_about();
+    virtual void slot_gui_settings_dirty(int channel) = 0;
+    virtual void slot_map_settings_dirty(int channel);
+    virtual void slot_gui_globals_dirty() = 0;
+    virtual void slot_map_globals_dirty();
+    virtual void slot_fppasswd_dlg();
+    virtual void slot_device_dlg();
+    virtual void slot_choose_skin();
+    virtual void slot_sgmap_version_update(int channel, int version);
+    virtual void slot_ptree_change();
+    virtual void slot_set_analysis(int a, int b);
+    virtual void slot_set_analysis_chain(int a, int b);
+    virtual void slot_show_analysis();
+
+    void slot_preset_pkg_install();
+    void slot_startup_connect();
+    void slot_crc_check();
+    void slot_meter_timer();
+    void slot_animate_timer();
+    void slot_ping_timer();
+    void slot_connecting();
+    void slot_connect();
+    void slot_connect_accepted();
+    void slot_connect_rejected();
+    void slot_disconnect();
+    void slot_request_meters();
+    void slot_recv_macaddr();
+    void slot_install_factory_presets();
+    void slot_menu_on_line();
+    void slot_tabs_options();
+    void slot_version_dlg();
+    void slot_password_dlg();
+    void slot_pset_take();
+    void slot_pset_save();
+    void slot_preset_dlg();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
-    // Teardown of everything start-up created, in reverse dependency order.
+    // Hooks of the window family.
+    virtual void afterSkinLoad();
+    virtual bool offersSkinChoice() const { return true; }
+    virtual bool firstMenuIsView() const { return false; }
+    virtual void addViewMenuEntries(QMenu *menu);
+    virtual void showMeterBlock(const uint8_t *block);
+
+    // Skin choice at start-up: the stored skin, then the pack "default", then the built-in one.
+    void loadStartupSkin();
+    // Shows the selected device's channel labels on the skin.
+    void showChannelLabels();
+    void setConnectionState(int state);
+
+    // Teardown of everything start-up created, in the order the objects depend on each other.
     virtual void teardown();
 
 private:
     void readCommandLine(const QStringList &arguments);
     void makeFolders(const tcStartOptions &options);
     void renameLegacySettings(const QString &workingDirectory);
+    void buildMenu();
     void connectOwnSignals();
     void createSharedObjects();
     void chooseProcessor();
     void startTimers();
+    void dropProcessorInterface();
+    void createProcessorInterface();
+    void clearVersionAndMac();
+    void sendLogin(uint32_t passwordNumber);
+    void pushTextsToSkin();
+    QString packFile(const QString &name) const;
+
+    static void onLinkData(void *context, const uint8_t *bytes, int count);
+    static void onLinkState(void *context, int code);
+    static void onSettingsChanged(void *user, uint16_t id, uint16_t channel, uint8_t origin);
+    static void onGlobalsChanged(void *user, uint16_t id, uint8_t origin);
 
     tcCommandLine m_commandLine;
     tcFolders m_folders;
     std::unique_ptr<tcIniStore> m_mainStore;
-    std::unique_ptr<tcDeviceList> m_devices;
     bool m_skinTextDebug = false;
     bool m_tornDown = false;
+
+    // Application-wide objects, in creation order.
+    std::unique_ptr<tcPresetGrabber> m_grabber;
+    std::unique_ptr<tcPresetPusher> m_pusher;
+    std::unique_ptr<tcLiveSettingsDirty> m_mapDirty;
+    std::unique_ptr<tcLiveSettingsDirty> m_guiDirty;
+    std::unique_ptr<tcGlobalsDirty> m_mapGlobalsDirty;
+    std::unique_ptr<tcGlobalsDirty> m_guiGlobalsDirty;
+    std::unique_ptr<GLOBALS> m_globals;
+    std::unique_ptr<tcLiveSettings> m_live;
+    std::unique_ptr<tcMeterStore> m_meterStore;
+    std::unique_ptr<tcDeviceList> m_devices;
+    std::unique_ptr<tcPresetTable> m_presetTable;
+
+    // The processor interface: owned here; the atomic pointer is what the worker's callbacks
+    // see, and it is cleared before the interface is deleted.
+    std::unique_ptr<tcApIface> m_ifaceOwner;
+    std::atomic<tcApIface *> m_iface{nullptr};
+
+    std::unique_ptr<tcZR5Bench> m_bench;
+    QString m_skinName;
+    bool m_skinIsPack = false;
 
     int m_state = Idle;
     bool m_onLine = false;
@@ -126,6 +270,14 @@ private:
     int m_deviceAttribute = 0;
     QString m_presetText = QStringLiteral("--------");
     int m_presetAttribute = 0;
+
+    mutable std::mutex m_versionLock;
+    tcVersionRecord m_version;
+    uint8_t m_mac[6] = {};
+
+    QMenu *m_menu = nullptr;
+    QAction *m_onLineAction = nullptr;
+    QPointer<tcSplash> m_about;
 
     QTimer *m_meterTimer = nullptr;
     QTimer *m_animateTimer = nullptr;

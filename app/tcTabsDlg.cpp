@@ -1,0 +1,49 @@
+#include "tcTabsDlg.h"
+
+#include "tcDeviceInfo.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+tcTabsDlg::tcTabsDlg(bool onLine, tcDeviceInfo *device, QWidget *parent)
+    : QDialog(parent), m_onLine(onLine), m_device(device)
+{
+    setWindowTitle(QStringLiteral("Processor Labels"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setSizeGripEnabled(true);
+    resize(300, 100);
+
+    auto *grid = new QGridLayout(this);
+    for (int c = 0; c < tcDeviceInfo::ChannelCount; ++c) {
+        grid->addWidget(new QLabel(tcDeviceInfo::defaultLabel(c), this), c, 0);
+        m_edits[c] = new QLineEdit(this);
+        m_edits[c]->setMaxLength(tcDeviceInfo::MaxLabelLength);
+        if (m_device) {
+            m_edits[c]->setText(m_device->label(c));
+        }
+        grid->addWidget(m_edits[c], c, 1);
+    }
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setAutoDefault(false);
+    grid->addWidget(ok, 2, 4);
+    grid->addWidget(cancel, 3, 4);
+    connect(ok, &QPushButton::clicked, this, &tcTabsDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &tcTabsDlg::reject);
+}
+
+void tcTabsDlg::accept()
+{
+    if (m_device) {
+        QString labels[tcDeviceInfo::ChannelCount];
+        for (int c = 0; c < tcDeviceInfo::ChannelCount; ++c) {
+            labels[c] = m_edits[c]->text();
+        }
+        m_device->setLabels(labels);
+        m_device->save();
+    }
+    QDialog::accept();
+}

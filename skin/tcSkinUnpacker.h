@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// Reads skin packs (".skin"): a 16-byte header starting with "SKIN", then entries of an 8-byte
+// header (unused u16, name length n with its terminating zero, content length d), the name and
+// the content. Every entry becomes a file in the target folder; only plain file names are
+// accepted, so nothing is ever written outside that folder.
+class tcSkinUnpacker
+{
+public:
+    static constexpr const char *TemporaryFolderName = "SkinTemp";
+
+    // 0, or -1 with errorText() set. A pack whose entries end early still counts as unpacked.
+    int unpack(const QString &packFile, const QString &targetFolder);
+
+    // Creates "SkinTemp" inside the folder when missing and answers its path.
+    QString makeTemporaryFolder(const QString &folder);
+    // Deletes the recorded temporary folder with every file in it, and forgets it.
+    void removeTemporaryFolder();
+
+    const QString &errorText() const { return m_error; }
+    const QString &temporaryFolder() const { return m_temporaryFolder; }
+
+    // A name that may become a file in the target folder: not empty, no folder part, not "..".
+    static bool isPlainFileName(const QString &name);
+
+private:
+    QString m_error = QStringLiteral("Unknown Error");
+    QString m_temporaryFolder;
+};
