@@ -7,6 +7,12 @@
 
 tcPresetGrabber::tcPresetGrabber() = default;
 
+void tcPresetGrabber::begin_wait(uint8_t slot)
+{
+    m_done.store(0);
+    m_slot.store(slot);
+}
+
 void tcPresetGrabber::take_part(uint8_t slot, uint8_t part, uint8_t parts, const uint8_t *items,
                                 int count)
 {
@@ -29,15 +35,14 @@ int tcPresetGrabber::grab_preset(tcApIface *iface, uint8_t slot, tcSettings *des
         return -1;
     }
     tcDebugMessage("tcPresetGrabber::grab_preset %d", slot);
-    m_done.store(0);
-    m_slot.store(slot);
+    begin_wait(slot);
     if (iface && iface->is_connected()) {
         iface->request_preset(slot);
         while (!done() && iface->is_connected()) {
             idle ? idle() : link_idle_round();
         }
     }
-    m_slot.store(Idle);
+    end_wait();
     if (destination) {
         destination->assign(m_buffer);
     }

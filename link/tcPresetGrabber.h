@@ -24,6 +24,10 @@ public:
     bool done() const { return m_done.load() != 0; }
     // Ends a wait in progress (the main window does this when the processor is lost).
     void set_done() { m_done.store(1); }
+    // The two ends of a wait, as grab_preset runs them: from begin_wait on, parts for the slot
+    // are taken; end_wait makes the grabber idle again.
+    void begin_wait(uint8_t slot);
+    void end_wait() { m_slot.store(Idle); }
     // After a grab: the last fetched preset (defaults before the first).
     SETTINGS &buffer() { return m_buffer; }
     const SETTINGS &buffer() const { return m_buffer; }
