@@ -49,7 +49,8 @@ long long bounded(long long value)
 tcBenchMaster::tcBenchMaster() = default;
 
 tcBenchMaster::tcBenchMaster(const QString &skinFolder)
-    : tcBench(QDir(skinFolder).absoluteFilePath(QStringLiteral("skin.xml")))
+    : tcBench(skinFolder.isEmpty() ? QString()
+                                   : QDir(skinFolder).absoluteFilePath(QStringLiteral("skin.xml")))
 {}
 
 tcBenchMaster::~tcBenchMaster()

@@ -23,7 +23,7 @@ public:
 
     // A bench without a skin: loading creates only the built-in fonts.
     tcBenchMaster();
-    // A bench for the skin folder (its "skin.xml").
+    // A bench for the skin folder (its "skin.xml"); an empty folder gives a bench without a skin.
     explicit tcBenchMaster(const QString &skinFolder);
     ~tcBenchMaster() override;
 

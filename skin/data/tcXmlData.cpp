@@ -137,6 +137,8 @@ void tcXmlData::resetLevels()
 {
     m_depth = 0;
     m_includeDepth = 0;
+    m_includeCount = 0;
+    m_openFiles.clear();
     m_levels[0] = Level{0, nullptr};
     for (int i = 1; i <= MaxDepth; ++i) {
         m_levels[i] = Level{};
@@ -156,6 +158,7 @@ int tcXmlData::parse(const QString &path)
     XML_SetElementHandler(parser, &tcXmlData::onStart, &tcXmlData::onEnd);
     XML_SetExternalEntityRefHandler(parser, &tcXmlData::onExternalEntity);
     resetLevels();
+    m_openFiles.append(QFileInfo(path).absoluteFilePath());
     const bool ok = readLoop(parser, path);
     XML_ParserFree(parser);
     m_parser = nullptr;
@@ -177,7 +180,8 @@ bool tcXmlData::readLoop(XML_Parser parser, const QString &path)
     for (;;) {
         void *buffer = XML_GetBuffer(parser, BlockSize);
         if (!buffer) {
-            tcLogMessage(0, LogError, "XML memory allocation error at line %d:%s of the xml file: %s\n",
+            tcLogMessage(0, LogError,
+                         "XML memory allocation error at line %d:%s of the xml file: %s\n",
                          int(XML_GetCurrentLineNumber(parser)),
                          XML_ErrorString(XML_GetErrorCode(parser)), localPath.constData());
             break;
@@ -191,15 +195,16 @@ bool tcXmlData::readLoop(XML_Parser parser, const QString &path)
         if (XML_ParseBuffer(parser, int(count), final) == XML_STATUS_ERROR) {
             const int line = int(XML_GetCurrentLineNumber(parser));
             const char *error = XML_ErrorString(XML_GetErrorCode(parser));
-            tcLogMessage(0, LogError, "Parse error at line %d:%s of the xml file: %s\n", line, error,
-                         localPath.constData());
+            tcLogMessage(0, LogError, "Parse error at line %d:%s of the xml file: %s\n", line,
+                         error, localPath.constData());
             qDebug().noquote() << QStringLiteral("Parse error at line %1:%2 of the xml file: %3\n")
                                       .arg(line)
                                       .arg(QString::fromLatin1(error), path);
             break;
         }
         if (m_depth > MaxDepth) {
-            tcLogMessage(0, LogError, "XML nesting exceeded max depth at line %d of the xml file: %s\n",
+            tcLogMessage(0, LogError,
+                         "XML nesting exceeded max depth at line %d of the xml file: %s\n",
                          int(XML_GetCurrentLineNumber(parser)), localPath.constData());
             break;
         }
@@ -291,7 +296,18 @@ int tcXmlData::externalEntity(XML_Parser parser, const char *context, const char
     }
     const QString resolved = QDir(m_directory).absoluteFilePath(QString::fromLocal8Bit(systemId));
     if (m_includeDepth >= MaxIncludeDepth) {
-        tcLogMessage(0, LogError, "XML include nesting too deep: %s\n", local(resolved).constData());
+        tcLogMessage(0, LogError, "XML include nesting too deep: %s\n",
+                     local(resolved).constData());
+        return XML_STATUS_OK;
+    }
+    // A file that is already being read would include itself again; it is skipped.
+    const QString canonical = QFileInfo(resolved).absoluteFilePath();
+    if (m_openFiles.contains(canonical)) {
+        tcLogMessage(0, LogError, "XML include loop: %s\n", local(resolved).constData());
+        return XML_STATUS_OK;
+    }
+    if (++m_includeCount > MaxIncludes) {
+        tcLogMessage(0, LogError, "XML include limit exceeded: %s\n", local(resolved).constData());
         return XML_STATUS_OK;
     }
     XML_Parser sub = XML_ExternalEntityParserCreate(parser, context, nullptr);
@@ -300,7 +316,15 @@ int tcXmlData::externalEntity(XML_Parser parser, const char *context, const char
         return XML_STATUS_ERROR;
     }
     ++m_includeDepth;
+    m_openFiles.append(canonical);
+    const int depthBefore = m_depth;
     readLoop(sub, resolved);
+    // An included file that breaks off leaves its open elements behind; they are closed here so
+    // that the including document goes on at its own level.
+    while (m_depth > depthBefore) {
+        endElement();
+    }
+    m_openFiles.removeLast();
     --m_includeDepth;
     XML_ParserFree(sub);
     return XML_STATUS_OK;

@@ -3,6 +3,7 @@
 #include "tcString.h"
 
 #include <QString>
+#include <QStringList>
 
 class QIODevice;
 class QTextStream;
@@ -17,6 +18,9 @@ public:
     static constexpr int MaxDepth = 9;
     static constexpr int BlockSize = 1000;
     static constexpr int MaxIncludeDepth = 8;
+    // Included files read by one parse in all; a file that includes others several times over
+    // would otherwise multiply the reading without bound.
+    static constexpr int MaxIncludes = 64;
 
     // Table records. Actions are plain functions that receive the reader; subclasses cast it.
     using StartAction = void (*)(tcXmlData *reader, const char *name, const char **attributes);
@@ -88,7 +92,10 @@ public:
     static void reject(tcXmlData *reader, const char *name, const char **attributes);
 
 private:
-    static int levelIndex(int depth) { return depth < 0 ? 0 : (depth > MaxDepth ? MaxDepth : depth); }
+    static int levelIndex(int depth)
+    {
+        return depth < 0 ? 0 : (depth > MaxDepth ? MaxDepth : depth);
+    }
     bool readLoop(XML_Parser parser, const QString &path);
     void resetLevels();
     void startElement(const char *name, const char **attributes);
@@ -107,5 +114,7 @@ private:
     XML_Parser m_parser = nullptr;
     int m_depth = 0;
     int m_includeDepth = 0;
+    int m_includeCount = 0;
+    QStringList m_openFiles; // the document and the included files being read, innermost last
     Level m_levels[MaxDepth + 1];
 };
