@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// How the simulated processor runs: where it listens, its login password, its presets, and the
+// faults it can be told to show so that the panel's handling of them can be tried.
+struct tcSimOptions
+{
+    QString address = QStringLiteral("127.0.0.1");
+    uint16_t port = 55902; // 0: any free port (the chosen one is printed)
+    QString password;      // the login password; its number is the CRC-32 of its bytes
+    bool empty = false;    // start without presets
+    bool rejectLogin = false;
+    int closeAfter = 0;   // > 0: each connection is cut after this many frames
+    bool stall = false;   // accept connections but never answer
+    bool garbage = false; // garbage bytes before every frame
+    bool verbose = false; // every frame and connection on standard error
+    uint32_t seed = 1;    // of the simulated signals and the garbage
+
+    // The password number the processor expects in LOGIN_MSG.
+    uint32_t password_number() const;
+};
+
+// Parses a command line (program name first). 0: options filled; 1: help asked for, the help
+// text in message; -1: an error, its text in message.
+int sim_parse_options(const QStringList &arguments, tcSimOptions &options, QString &message);
+
+// The help text: usage and every option.
+QString sim_help_text();
