@@ -276,18 +276,27 @@ void tcApWidget::setStatusText(const QString &text, int attribute)
 {
     m_statusText = text;
     m_statusAttribute = attribute;
+    if (m_skinBuiltIn) {
+        update();
+    }
 }
 
 void tcApWidget::setDeviceText(const QString &text, int attribute)
 {
     m_deviceText = text;
     m_deviceAttribute = attribute;
+    if (m_skinBuiltIn) {
+        update();
+    }
 }
 
 void tcApWidget::setPresetText(const QString &text, int attribute)
 {
     m_presetText = text;
     m_presetAttribute = attribute;
+    if (m_skinBuiltIn) {
+        update();
+    }
 }
 
 void tcApWidget::setConnectionState(int state)
@@ -352,8 +361,12 @@ int tcApWidget::loadSkin(const QString &name, bool isPack, bool builtIn)
         folder = QDir(m_folders.skins).filePath(name);
     }
 
-    m_bench.reset();
-    m_bench = builtIn ? std::make_unique<tcZR5Bench>() : std::make_unique<tcZR5Bench>(folder);
+    m_bench = nullptr;
+    setBench(nullptr);
+    auto bench = builtIn ? std::make_unique<tcZR5Bench>() : std::make_unique<tcZR5Bench>(folder);
+    m_bench = bench.get();
+    m_skinBuiltIn = builtIn;
+    setBench(std::move(bench));
     m_bench->attach(this);
     if (!builtIn) {
         tcIniStore scale(m_folders.scaleFile(), tcIniStore::ProfileMode);
@@ -918,7 +931,8 @@ void tcApWidget::teardown()
         m_devices->releaseAll();
         m_devices.reset();
     }
-    m_bench.reset();
+    m_bench = nullptr;
+    setBench(nullptr);
     if (m_mainStore) {
         m_mainStore->flush();
         m_mainStore.reset();

@@ -78,7 +78,8 @@ public:
     tcGlobalsDirty *globalsDirtyToProcessor() const { return m_mapGlobalsDirty.get(); }
     tcGlobalsDirty *globalsDirtyToScreen() const { return m_guiGlobalsDirty.get(); }
     tcApIface *processorInterface() const { return m_iface.load(); }
-    tcZR5Bench *bench() const { return m_bench.get(); }
+    // The loaded skin; the host widget owns it.
+    tcZR5Bench *skinBench() const { return m_bench; }
     QMenu *popupMenu() const { return m_menu; }
     QAction *onLineAction() const { return m_onLineAction; }
     bool skinTextDebug() const { return m_skinTextDebug; }
@@ -93,6 +94,8 @@ public:
     int presetAttribute() const { return m_presetAttribute; }
     QString skinName() const { return m_skinName; }
     bool skinIsPack() const { return m_skinIsPack; }
+    // True while the skin compiled into the program is shown (no skin folder or pack loaded).
+    bool skinIsBuiltIn() const { return m_skinBuiltIn; }
 
     tcVersionRecord versionRecord() const;
     QByteArray macAddress() const;
@@ -257,9 +260,10 @@ private:
     std::unique_ptr<tcApIface> m_ifaceOwner;
     std::atomic<tcApIface *> m_iface{nullptr};
 
-    std::unique_ptr<tcZR5Bench> m_bench;
+    tcZR5Bench *m_bench = nullptr;
     QString m_skinName;
     bool m_skinIsPack = false;
+    bool m_skinBuiltIn = false;
 
     int m_state = Idle;
     bool m_onLine = false;
