@@ -9,7 +9,8 @@ void tcFontSetup::registerBundledFonts()
 {
     const QString base = QCoreApplication::applicationDirPath();
     const QStringList folders = {QDir(base).filePath(QStringLiteral("fonts")),
-                                 QDir(base).filePath(QStringLiteral("../share/q9/fonts"))};
+                                 QDir(base).filePath(QStringLiteral("../share/q9/fonts")),
+                                 QDir(base).filePath(QStringLiteral("../lib/q9/fonts"))};
     for (const QString &folder : folders) {
         const QDir dir(folder);
         for (const QString &file :
