@@ -91,7 +91,6 @@ tcSimUnit::tcSimUnit(bool empty, uint32_t passwordNumber)
     }
     for (Slot &slot : m_slots) {
         slot.summary.clear();
-        slot.settings = std::make_unique<SETTINGS>();
     }
     m_globals.set_int(tcParamId::RemotePw, passwordNumber, 0);
 
@@ -119,7 +118,7 @@ void tcSimUnit::load_ready_presets()
     int slot = 0;
     for (const ReadyPreset &ready : kReady) {
         Slot &s = m_slots[size_t(slot)];
-        apply_ready(*s.settings, ready);
+        apply_ready(slot_settings(slot), ready);
         s.summary = PSET_SUMMARY();
         s.summary.set_name(ready.name);
         s.summary.used = 1;
@@ -149,6 +148,21 @@ void tcSimUnit::init_channel_summaries(bool fromPresets)
         summary.set_checksums(channel(c));
         m_channelSummaries[size_t(c)] = summary;
     }
+}
+
+const SETTINGS &tcSimUnit::preset_settings(int slot) const
+{
+    const SETTINGS *settings = m_slots[size_t(slot)].settings.get();
+    return settings ? *settings : m_defaults;
+}
+
+SETTINGS &tcSimUnit::slot_settings(int slot)
+{
+    std::unique_ptr<SETTINGS> &settings = m_slots[size_t(slot)].settings;
+    if (!settings) {
+        settings = std::make_unique<SETTINGS>();
+    }
+    return *settings;
 }
 
 uint32_t tcSimUnit::password_number() const
@@ -192,7 +206,7 @@ int tcSimUnit::store_preset(int slot, const tcSettings *values, const PSET_SUMMA
         return -1;
     }
     if (values) {
-        s.settings->assign(*values);
+        slot_settings(slot).assign(*values);
     }
     s.summary = summary;
     s.summary.used = 1;
@@ -216,7 +230,7 @@ std::vector<int> tcSimUnit::delete_presets(int first, int count)
         Slot &s = m_slots[size_t(slot)];
         if (s.summary.used && s.summary.lock == 0) {
             s.summary.clear();
-            s.settings->reset_defaults(0);
+            s.settings.reset();
             cleared.push_back(slot);
         }
     }
@@ -239,7 +253,7 @@ int tcSimUnit::recall_preset(int c, int slot, uint16_t flags)
     }
     const Slot &s = m_slots[size_t(slot)];
     const uint32_t filter = flags & (tcParamFilter::SkipFollowOut | tcParamFilter::SkipFollowIn);
-    copy_settings(&channel(c), s.settings.get(), filter);
+    copy_settings(&channel(c), &preset_settings(slot), filter);
     m_channelSummaries[size_t(c)] = s.summary;
     m_channelSummaries[size_t(c)].lock = 0;
     return 0;

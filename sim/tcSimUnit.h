@@ -42,7 +42,8 @@ public:
     uint32_t password_number() const;
 
     const PSET_SUMMARY &preset_summary(int slot) const { return m_slots[size_t(slot)].summary; }
-    const SETTINGS &preset_settings(int slot) const { return *m_slots[size_t(slot)].settings; }
+    // An empty slot reads as default settings.
+    const SETTINGS &preset_settings(int slot) const;
     int used_presets() const;
 
     const tcVersionRecord &version() const { return m_version; }
@@ -68,11 +69,15 @@ public:
     int recall_preset(int channel, int slot, uint16_t flags);
 
 private:
+    // A slot's container is made when something is stored in it; until then the slot shares
+    // the defaults.
     struct Slot
     {
         PSET_SUMMARY summary;
         std::unique_ptr<SETTINGS> settings;
     };
+
+    SETTINGS &slot_settings(int slot);
 
     void load_ready_presets();
     void init_channel_summaries(bool fromPresets);
@@ -81,6 +86,7 @@ private:
     std::array<PSET_SUMMARY, ChannelCount> m_channelSummaries;
     GLOBALS m_globals;
     std::array<Slot, SlotCount> m_slots;
+    SETTINGS m_defaults;
     tcVersionRecord m_version;
     std::array<uint8_t, 6> m_mac = {0x02, 0x51, 0x39, 0x00, 0x00, 0x01};
 };
