@@ -1,0 +1,344 @@
+#include "ZR5Widget.h"
+#include "tcDeviceInfo.h"
+#include "tcDeviceList.h"
+#include "tcGlobals.h"
+#include "tcIniStore.h"
+#include "tcLinkProbe.h"
+#include "tcLiveSettings.h"
+#include "tcLiveSettingsDirty.h"
+#include "tcMsgIds.h"
+#include "tcPasswordNumber.h"
+#include "tcPresetTable.h"
+#include "tcPswdEntryDlg.h"
+#include "tcSimServer.h"
+
+#include <QtTest>
+#include <QtWidgets>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr uint16_t InputGain = 0x0100;
+constexpr uint16_t OutputGain = 0x0180;
+constexpr uint16_t Ratio = 0x1604;
+
+void onNextModal(std::function<void(QWidget *)> fn)
+{
+    QTimer::singleShot(0, [fn] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal) {
+            onNextModal(fn);
+            return;
+        }
+        fn(modal);
+    });
+}
+
+// The main window with its status texts and routed changes recorded.
+class RecordingWindow : public ZR5Widget
+{
+public:
+    QStringList statuses;
+    QList<int> statusAttributes;
+    QList<QPair<int, int>> fromProcessor; // (id, channel) of origin-3 changes
+
+    void setStatusText(const QString &text, int attribute) override
+    {
+        if (statuses.isEmpty() || statuses.last() != text) {
+            statuses << text;
+            statusAttributes << attribute;
+        }
+        ZR5Widget::setStatusText(text, attribute);
+    }
+    void settingsChanged(uint16_t id, uint16_t channel, uint8_t origin) override
+    {
+        if (origin == 3) {
+            fromProcessor << qMakePair(int(id), int(channel));
+        }
+        ZR5Widget::settingsChanged(id, channel, origin);
+    }
+};
+
+} // namespace
+
+// The main window against the simulated processor, on real threads: the link's worker thread
+// talks to the simulator, which this test's event loop serves.
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void goesOnLine();
+    void forceConnectSkipsTheLogin();
+    void rejectedLoginAsksForThePassword();
+    void rejectedAndCancelledGoesOffLine();
+    void processorRestartReconnectsAndCarriesOfflineEdits();
+    void changeFromAnotherPanelIsShownNotSentBack();
+    void checksumCheckMarksThePresetText();
+    void onLineChecksGuardActions();
+    void menuTogglesOnLineMode();
+
+private:
+    std::unique_ptr<RecordingWindow> start(const QStringList &arguments = {"-devname", "Sim", "-devip",
+                                                                           "127.0.0.1"});
+    void writeSetting(const char *section, const char *key, const char *value);
+    // A fresh unit on the same port (the link reads the port once).
+    void freshSim(tcSimOptions options = {});
+    QString dataFolder() const { return m_dir->filePath("Documents/Brantholme/q9"); }
+
+    std::unique_ptr<tcSimServer> m_sim;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    uint16_t m_port = 0;
+};
+
+void tst_MainWindow::initTestCase()
+{
+    tcSimOptions options;
+    options.port = 0;
+    m_sim = std::make_unique<tcSimServer>(options);
+    QCOMPARE(m_sim->listen(), 0);
+    m_port = m_sim->port();
+    m_sim->mutable_options().port = m_port;
+    // Read once by the link, before any window goes on line.
+    qputenv("Q9_PROCESSOR_PORT", QByteArray::number(m_port));
+}
+
+void tst_MainWindow::freshSim(tcSimOptions options)
+{
+    m_sim.reset();
+    options.port = m_port;
+    m_sim = std::make_unique<tcSimServer>(options);
+    QCOMPARE(m_sim->listen(), 0);
+}
+
+void tst_MainWindow::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QDir().mkpath(m_dir->filePath("work"));
+    QDir().mkpath(dataFolder());
+    freshSim();
+}
+
+void tst_MainWindow::cleanup()
+{
+    QTRY_COMPARE(m_sim->session_count(), 0);
+    m_dir.reset();
+}
+
+std::unique_ptr<RecordingWindow> tst_MainWindow::start(const QStringList &arguments)
+{
+    auto window = std::make_unique<RecordingWindow>();
+    tcStartOptions options;
+    options.arguments = QStringList{"q9"} + arguments;
+    options.workingDirectory = m_dir->filePath("work");
+    options.documentsFolder = m_dir->filePath("Documents");
+    window->initialise(options);
+    return window;
+}
+
+void tst_MainWindow::writeSetting(const char *section, const char *key, const char *value)
+{
+    tcIniStore store(dataFolder() + "/q9.ini", tcIniStore::XmlMode);
+    store.setText(section, key, value);
+}
+
+void tst_MainWindow::goesOnLine()
+{
+    auto window = start();
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    QCOMPARE(window->statuses, (QStringList{"OffLine ", "Trying..", "Pending", "Online"}));
+    QCOMPARE(window->statusAttributes.mid(1), (QList<int>{2, 0, 0}));
+    QTRY_COMPARE(m_sim->stats().meterRequests, 1);
+    QCOMPARE(m_sim->stats().count(LOGIN_MSG), 1);
+    // The unit's state arrived: its preset table and the channel's preset name.
+    QTRY_VERIFY(window->presetTable()->used(0));
+    QTRY_VERIFY(window->presetText() != QStringLiteral("--------"));
+    QTRY_VERIFY(QByteArray(window->macAddress()) != QByteArray(6, '\0'));
+    // Meter blocks flow and are acknowledged.
+    QTRY_VERIFY(m_sim->stats().meterAcks >= 3);
+    window->close();
+}
+
+void tst_MainWindow::forceConnectSkipsTheLogin()
+{
+    writeSetting("DEVICE", "forceconnect", "1");
+    auto window = start();
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    QCOMPARE(window->statuses, (QStringList{"OffLine ", "Trying..", "Online"}));
+    QCOMPARE(m_sim->stats().count(LOGIN_MSG), 0);
+    window->close();
+}
+
+void tst_MainWindow::rejectedLoginAsksForThePassword()
+{
+    tcSimOptions options;
+    options.password = QStringLiteral("secret");
+    freshSim(options);
+    bool asked = false;
+    onNextModal([&asked](QWidget *modal) {
+        auto *dialog = qobject_cast<tcPswdEntryDlg *>(modal);
+        QVERIFY(dialog);
+        asked = true;
+        QTest::keyClicks(dialog->passwordEdit(), "secret");
+        dialog->rememberCheckBox()->setChecked(true);
+        dialog->accept();
+    });
+    auto window = start();
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    QVERIFY(asked);
+    QCOMPARE(window->statuses, (QStringList{"OffLine ", "Trying..", "Pending", "Online"}));
+    QCOMPARE(m_sim->stats().loginsRejected, 1);
+    QCOMPARE(m_sim->stats().loginsAccepted, 1);
+    // Remembered for the device, as a number only.
+    tcIniStore device(dataFolder() + "/maps/Sim.cfg", tcIniStore::XmlMode);
+    QCOMPARE(uint32_t(device.getInt("Access", "rcrc", 0)), tcPasswordNumber(QByteArray("secret")));
+    window->close();
+}
+
+void tst_MainWindow::rejectedAndCancelledGoesOffLine()
+{
+    m_sim->mutable_options().rejectLogin = true;
+    onNextModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<tcPswdEntryDlg *>(modal);
+        QVERIFY(dialog);
+        dialog->reject();
+    });
+    auto window = start();
+    QTRY_COMPARE(window->statusText(), QStringLiteral("Offline"));
+    QCOMPARE(window->statusAttribute(), 0);
+    QVERIFY(!window->onLineFlag());
+    QVERIFY(!window->processorInterface());
+    QVERIFY(!window->onLineAction()->isChecked());
+    QVERIFY(window->statuses.contains("Rejected"));
+    tcIniStore store(dataFolder() + "/q9.ini", tcIniStore::XmlMode);
+    QCOMPARE(store.getInt("OPTIONS", "ONLINE", -1), 0);
+    window->close();
+}
+
+void tst_MainWindow::processorRestartReconnectsAndCarriesOfflineEdits()
+{
+    auto window = start();
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    QTRY_VERIFY(window->presetTable()->used(0));
+
+    m_sim->stop();
+    QTRY_COMPARE(window->statusText(), QStringLiteral("Offline"));
+    QCOMPARE(window->statusAttribute(), 1);
+    for (int slot = 0; slot < tcPresetTable::SlotCount; ++slot) {
+        QVERIFY(!window->presetTable()->used(slot));
+    }
+    QTRY_COMPARE(window->statusText(), QStringLiteral("Trying.."));
+
+    // An edit while the processor is away stays marked towards it.
+    SETTINGS *channel0 = window->liveSettings()->settings(0);
+    const uint32_t gain = channel0->pos(InputGain) == 30 ? 31 : 30;
+    channel0->set_pos(InputGain, gain, 2);
+    QCoreApplication::processEvents();
+    QVERIFY(window->settingsDirtyToProcessor()->is_marked(0, InputGain));
+
+    window->statuses.clear();
+    QCOMPARE(m_sim->listen(), 0);
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    QVERIFY(window->statuses.contains("Online"));
+    // The processor's own values arrived again; the next edit of the channel carries both.
+    QTest::qWait(300);
+    channel0->set_pos(InputGain, gain, 2);
+    const uint32_t ratio = channel0->pos(Ratio) == 50 ? 51 : 50;
+    channel0->set_pos(Ratio, ratio, 2);
+    QTRY_COMPARE(m_sim->unit().channel(0).pos(Ratio), ratio);
+    QTRY_COMPARE(m_sim->unit().channel(0).pos(InputGain), gain);
+    window->close();
+}
+
+void tst_MainWindow::changeFromAnotherPanelIsShownNotSentBack()
+{
+    auto window = start();
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    tcLinkProbe other;
+    QVERIFY(other.open(m_port));
+    QTRY_COMPARE(other.count_event("accepted"), 1);
+    QTRY_VERIFY(other.count_event("mac ") >= 1);
+    QTest::qWait(200);
+    const int settingsBefore = m_sim->stats().count(SETTINGS_MSG);
+    window->fromProcessor.clear();
+
+    SETTINGS *theirs = other.live->settings(1);
+    const uint32_t level = theirs->pos(OutputGain) == 100 ? 101 : 100;
+    theirs->set_pos(OutputGain, level, 2);
+    other.iface()->send_channel_values(1);
+
+    QTRY_COMPARE(window->liveSettings()->settings(1)->pos(OutputGain), level);
+    QVERIFY(window->fromProcessor.contains(qMakePair(int(OutputGain), 1)));
+    // Shown: the screen mark was taken by the screen slot. Not sent back: no mark towards the
+    // processor and no frame from this panel.
+    QTRY_VERIFY(!window->settingsDirtyToScreen()->is_marked(1, OutputGain));
+    QVERIFY(!window->settingsDirtyToProcessor()->is_marked(1, OutputGain));
+    QTest::qWait(300);
+    QCOMPARE(m_sim->stats().count(SETTINGS_MSG), settingsBefore + 1);
+    other.close_iface();
+    window->close();
+}
+
+void tst_MainWindow::checksumCheckMarksThePresetText()
+{
+    auto window = start();
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    QTRY_VERIFY(window->presetText() != QStringLiteral("--------"));
+    QTest::qWait(1100); // one whole check on unchanged values
+    QCOMPARE(window->presetAttribute(), 0);
+
+    SETTINGS *channel0 = window->liveSettings()->settings(0);
+    const uint32_t original = channel0->pos(Ratio);
+    QElapsedTimer clock;
+    clock.start();
+    channel0->set_pos(Ratio, original + 3, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(window->presetAttribute(), 1, 1500);
+    QVERIFY(clock.elapsed() <= 1200);
+    channel0->set_pos(Ratio, original, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(window->presetAttribute(), 0, 1500);
+    window->close();
+}
+
+void tst_MainWindow::onLineChecksGuardActions()
+{
+    auto window = start({});
+    QString seen;
+    onNextModal([&seen](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        seen = box->windowTitle() + "|" + box->text();
+        box->accept();
+    });
+    window->slot_version_dlg();
+    QCOMPARE(seen, QStringLiteral("Q9 Version|You must be online to perform this action."));
+    QCOMPARE(m_sim->stats().count(VERSION_REQ_MSG), 0);
+    window->close();
+}
+
+void tst_MainWindow::menuTogglesOnLineMode()
+{
+    auto window = start({});
+    QCoreApplication::processEvents();
+    const QList<QAction *> top = window->popupMenu()->actions();
+    QCOMPARE(top.size(), 3);
+    QCOMPARE(top[0]->text(), QStringLiteral("File"));
+    QCOMPARE(top[1]->text(), QStringLiteral("Hardware"));
+    QCOMPARE(top[2]->text(), QStringLiteral("Presets"));
+    QVERIFY(!window->onLineAction()->isChecked());
+    window->onLineAction()->trigger();
+    QVERIFY(window->onLineAction()->isChecked());
+    QVERIFY(window->onLineFlag());
+    window->onLineAction()->trigger();
+    QVERIFY(!window->onLineAction()->isChecked());
+    window->close();
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainWindow.moc"
