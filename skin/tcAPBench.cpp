@@ -127,6 +127,7 @@ void tcAPBench::paint(QPainter &painter, const QRect &rect)
     QRect area = rect;
     if (isScaled()) {
         painter.scale(scaleFactorX(), scaleFactorY());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         area = toSkinRect(rect);
     }
     painter.setClipRect(area);

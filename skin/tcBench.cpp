@@ -25,11 +25,6 @@ const tcXmlData::StateEntry *tcBench::stateTable() const
     return nullptr;
 }
 
-std::string tcBench::key(const tcString &name)
-{
-    return std::string(name.text(), size_t(name.length()));
-}
-
 void tcBench::focusNext()
 {
     stepNavigation(1);
@@ -100,6 +95,7 @@ void tcBench::clear()
     m_objects.clear();
     m_openContainers.clear();
     m_containers.clear();
+    m_containerIndex.clear();
     m_tabLists.clear();
     m_navigation.clear();
     m_navigationIndex = -1;
@@ -111,7 +107,7 @@ tcGuiObject *tcBench::addObject(std::unique_ptr<tcGuiObject> object)
         return nullptr;
     }
     tcGuiObject *added = object.get();
-    m_index.emplace(key(added->name()), added);
+    m_index.emplace(std::string(tcNameView(added->name())), added);
     m_objects.push_back(std::move(object));
     return added;
 }
@@ -131,7 +127,12 @@ void tcBench::message(const char *format, ...)
 
 tcGuiObject *tcBench::findObject(const tcString &name) const
 {
-    const auto it = m_index.find(key(name));
+    return findObject(tcNameView(name));
+}
+
+tcGuiObject *tcBench::findObject(std::string_view name) const
+{
+    const auto it = m_index.find(name);
     return it == m_index.end() ? nullptr : it->second;
 }
 
@@ -154,14 +155,15 @@ void tcBench::closeContainer()
     tcSkinContainer closed = std::move(m_openContainers.back());
     m_openContainers.pop_back();
     // A container opened again under the same name keeps one record with all its members.
-    for (tcSkinContainer &known : m_containers) {
-        if (known.name == closed.name) {
-            for (tcString &member : closed.members) {
-                known.members.push_back(std::move(member));
-            }
-            return;
+    const auto known = m_containerIndex.find(tcNameView(closed.name));
+    if (known != m_containerIndex.end()) {
+        std::vector<tcString> &members = m_containers[known->second].members;
+        for (tcString &member : closed.members) {
+            members.push_back(std::move(member));
         }
+        return;
     }
+    m_containerIndex.emplace(std::string(tcNameView(closed.name)), m_containers.size());
     m_containers.push_back(std::move(closed));
 }
 
@@ -184,12 +186,8 @@ tcString tcBench::containerPrefix() const
 
 const tcSkinContainer *tcBench::findContainer(const tcString &name) const
 {
-    for (const tcSkinContainer &container : m_containers) {
-        if (container.name == name) {
-            return &container;
-        }
-    }
-    return nullptr;
+    const auto it = m_containerIndex.find(tcNameView(name));
+    return it == m_containerIndex.end() ? nullptr : &m_containers[it->second];
 }
 
 tcSkinTabList *tcBench::findTabList(const tcString &name)

@@ -49,6 +49,7 @@ public:
 
     // Registry, in creation order; lookups compare the full name exactly.
     tcGuiObject *findObject(const tcString &name) const;
+    tcGuiObject *findObject(std::string_view name) const;
     tcGuiObject *findObjectOfKind(const tcString &name, tcGuiKind kind) const;
     const std::vector<std::unique_ptr<tcGuiObject>> &objects() const { return m_objects; }
 
@@ -101,13 +102,13 @@ public:
     void showAllObjects();
 
 private:
-    static std::string key(const tcString &name);
     void stepNavigation(int direction);
 
     std::vector<std::unique_ptr<tcGuiObject>> m_objects;
-    std::unordered_map<std::string, tcGuiObject *> m_index;
+    std::unordered_map<std::string, tcGuiObject *, tcNameHash, std::equal_to<>> m_index;
     std::vector<tcSkinContainer> m_openContainers;
     std::vector<tcSkinContainer> m_containers;
+    std::unordered_map<std::string, size_t, tcNameHash, std::equal_to<>> m_containerIndex;
     std::vector<std::unique_ptr<tcSkinTabList>> m_tabLists;
     std::vector<tcString> m_navigation;
     int m_navigationIndex = -1;

@@ -137,7 +137,7 @@ tcGuiObject *tcBenchMaster::addObject(std::unique_ptr<tcGuiObject> object)
 
 const tcSkinFont *tcBenchMaster::findFont(const char *name) const
 {
-    return name ? m_fonts.find(tcString(name)) : nullptr;
+    return name ? m_fonts.find(std::string_view(name)) : nullptr;
 }
 
 QString tcBenchMaster::skinFolder() const
@@ -145,14 +145,14 @@ QString tcBenchMaster::skinFolder() const
     return path().isEmpty() ? QString() : QFileInfo(path()).absolutePath();
 }
 
-tcGuiImage *tcBenchMaster::findOrCreateImage(const tcString &name)
+tcGuiImage *tcBenchMaster::findOrCreateImage(std::string_view name)
 {
     tcGuiObject *object = findObject(name);
     if (!object) {
-        object = createObject(tcGuiKind::Image, name);
+        object = createObject(tcGuiKind::Image, tcString(name.data(), int(name.size())));
     } else if (object->kind() != tcGuiKind::Image) {
-        message("ERROR: \"%s\" is not an image, on line %d of the skin file.", name.text(),
-                currentLine());
+        message("ERROR: \"%s\" is not an image, on line %d of the skin file.",
+                object->name().text(), currentLine());
         return nullptr;
     }
     auto *image = static_cast<tcGuiImage *>(object);
@@ -162,12 +162,11 @@ tcGuiImage *tcBenchMaster::findOrCreateImage(const tcString &name)
 
 int tcBenchMaster::offsetValue(const char *name, int length)
 {
-    const tcString key(name, length);
-    if (const tcSkinOffset *offset = m_offsets.find(key)) {
+    if (const tcSkinOffset *offset = m_offsets.find(std::string_view(name, size_t(length)))) {
         return offset->value;
     }
     message("ERROR: Could not find a definition for offset \"%s\" on line %d of the skin file.",
-            key.text(), currentLine());
+            tcString(name, length).text(), currentLine());
     return 0;
 }
 
@@ -177,7 +176,7 @@ int tcBenchMaster::evaluate(const char *text, bool wholeNameShortcut)
         return 0;
     }
     if (wholeNameShortcut) {
-        if (const tcSkinOffset *offset = m_offsets.find(tcString(text))) {
+        if (const tcSkinOffset *offset = m_offsets.find(std::string_view(text))) {
             return offset->value;
         }
     }
@@ -225,7 +224,7 @@ QRgb tcBenchMaster::resolveColour(const char *text) const
     if (!text || !*text) {
         return 0xFF000000;
     }
-    if (const tcSkinColour *colour = m_colours.find(tcString(text))) {
+    if (const tcSkinColour *colour = m_colours.find(std::string_view(text))) {
         return colour->value;
     }
     return tcHexColour(text);
@@ -233,7 +232,7 @@ QRgb tcBenchMaster::resolveColour(const char *text) const
 
 tcString tcBenchMaster::resolveGradient(const char *text) const
 {
-    if (const tcSkinGradient *gradient = m_gradients.find(tcString(text))) {
+    if (const tcSkinGradient *gradient = m_gradients.find(std::string_view(text))) {
         return gradient->stops;
     }
     return tcString(text);

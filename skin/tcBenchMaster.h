@@ -47,12 +47,13 @@ public:
     tcSkinTable<tcSkinSetting> &settingTable() { return m_settings; }
     tcSkinTable<tcSkinControl> &controlTable(ControlTable which) { return m_controls[which]; }
     tcSkinColour *findColourSlot(const tcString &name) { return m_colours.find(name); }
+    tcSkinColour *findColourSlot(std::string_view name) { return m_colours.find(name); }
     const tcSkinFont *defaultFont() const { return m_defaultFont; }
     const tcSkinFont *monoFont() const { return m_monoFont; }
 
     // The image of that name, created without a file when the registry has none; none when the
     // name belongs to an object of another kind.
-    tcGuiImage *findOrCreateImage(const tcString &name);
+    tcGuiImage *findOrCreateImage(std::string_view name);
 
     // Value types of the skin file.
     int evaluate(const char *text, bool wholeNameShortcut = true);

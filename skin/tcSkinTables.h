@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -79,6 +80,18 @@ struct tcSkinControl
     tcString texts[TextCount];
 };
 
+// Hashing of names that finds std::string keys from plain texts without copying them.
+struct tcNameHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+};
+
+inline std::string_view tcNameView(const tcString &name)
+{
+    return std::string_view(name.text(), size_t(name.length()));
+}
+
 // A table of named entries with a capacity. Entries keep their address for the life of the
 // table; lookups are exact, case-sensitive comparisons of the full name.
 template <class T>
@@ -92,16 +105,18 @@ public:
     T &at(int i) { return m_entries[size_t(i)]; }
     const T &at(int i) const { return m_entries[size_t(i)]; }
 
-    T *find(const tcString &name)
+    T *find(std::string_view name)
     {
-        const auto it = m_index.find(key(name));
+        const auto it = m_index.find(name);
         return it == m_index.end() ? nullptr : &m_entries[size_t(it->second)];
     }
-    const T *find(const tcString &name) const
+    const T *find(std::string_view name) const
     {
-        const auto it = m_index.find(key(name));
+        const auto it = m_index.find(name);
         return it == m_index.end() ? nullptr : &m_entries[size_t(it->second)];
     }
+    T *find(const tcString &name) { return find(tcNameView(name)); }
+    const T *find(const tcString &name) const { return find(tcNameView(name)); }
 
     // A new entry with its defaults, or nullptr when the table is full.
     T *add(const tcString &name)
@@ -111,7 +126,7 @@ public:
         }
         m_entries.emplace_back();
         m_entries.back().name = name;
-        m_index.emplace(key(name), count() - 1);
+        m_index.emplace(std::string(tcNameView(name)), count() - 1);
         return &m_entries.back();
     }
 
@@ -122,14 +137,9 @@ public:
     }
 
 private:
-    static std::string key(const tcString &name)
-    {
-        return std::string(name.text(), size_t(name.length()));
-    }
-
     int m_capacity;
     std::deque<T> m_entries;
-    std::unordered_map<std::string, int> m_index;
+    std::unordered_map<std::string, int, tcNameHash, std::equal_to<>> m_index;
 };
 
 // Hexadecimal colour text: up to six digits are RRGGBB (opaque), seven or more RRGGBBAA. Only

@@ -116,7 +116,7 @@ QRgb colour(tcXmlData *reader, const char *text)
 
 tcGuiImage *image(tcXmlData *reader, const char *name)
 {
-    return benchOf(reader)->findOrCreateImage(tcString(name));
+    return benchOf(reader)->findOrCreateImage(name);
 }
 
 const tcSkinFont *font(tcXmlData *reader, const char *name)
@@ -396,7 +396,7 @@ void endBarPosition(tcXmlData *reader)
 void setInherit(tcXmlData *reader, const char *value, int)
 {
     tcGuiObject *object = objectOf(reader);
-    tcGuiObject *source = benchOf(reader)->findObject(tcString(value));
+    tcGuiObject *source = benchOf(reader)->findObject(std::string_view(value));
     if (source && source != object) {
         object->copyAppearance(*source);
     }
