@@ -553,11 +553,15 @@ void tcApWidget::slot_connect_accepted()
 
 void tcApWidget::slot_connect_rejected()
 {
-    if (!m_bench) {
+    // A reconnection while the dialog is open may be rejected again; one dialog answers both.
+    if (!m_bench || m_askingPassword) {
         return;
     }
     tcPswdEntryDlg dialog(this, tcPswdEntryDlg::Login, m_mainStore.get());
-    if (dialog.exec() == QDialog::Accepted) {
+    m_askingPassword = true;
+    const int answer = dialog.exec();
+    m_askingPassword = false;
+    if (answer == QDialog::Accepted) {
         tcDeviceInfo *device = m_devices->selected();
         if (dialog.remember() && device) {
             device->setLoginPasswordNumber(dialog.number());

@@ -279,6 +279,7 @@ private:
     tcVersionRecord m_version;
     uint8_t m_mac[6] = {};
 
+    bool m_askingPassword = false;
     QMenu *m_menu = nullptr;
     QAction *m_onLineAction = nullptr;
     QPointer<tcSplash> m_about;

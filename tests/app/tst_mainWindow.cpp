@@ -81,6 +81,7 @@ private slots:
     void processorRestartReconnectsAndCarriesOfflineEdits();
     void changeFromAnotherPanelIsShownNotSentBack();
     void checksumCheckMarksThePresetText();
+    void passwordChangeReachesTheProcessor();
     void onLineChecksGuardActions();
     void menuTogglesOnLineMode();
 
@@ -234,7 +235,9 @@ void tst_MainWindow::processorRestartReconnectsAndCarriesOfflineEdits()
     for (int slot = 0; slot < tcPresetTable::SlotCount; ++slot) {
         QVERIFY(!window->presetTable()->used(slot));
     }
-    QTRY_COMPARE(window->statusText(), QStringLiteral("Trying.."));
+    // The worker keeps trying by itself: each refused attempt shows "Trying.." then "Offline".
+    window->statuses.clear();
+    QTRY_VERIFY(window->statuses.contains("Trying.."));
 
     // An edit while the processor is away stays marked towards it.
     SETTINGS *channel0 = window->liveSettings()->settings(0);
@@ -303,6 +306,26 @@ void tst_MainWindow::checksumCheckMarksThePresetText()
     QVERIFY(clock.elapsed() <= 1200);
     channel0->set_pos(Ratio, original, 2);
     QTRY_COMPARE_WITH_TIMEOUT(window->presetAttribute(), 0, 1500);
+    window->close();
+}
+
+void tst_MainWindow::passwordChangeReachesTheProcessor()
+{
+    auto window = start();
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    QTRY_COMPARE(window->globals()->int_value(0x8000), 0u);
+    onNextModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<tcPswdEntryDlg *>(modal);
+        QVERIFY(dialog);
+        dialog->newPasswordEdit()->setText("abc");
+        dialog->verifyEdit()->setText("abc");
+        dialog->rememberCheckBox()->setChecked(true);
+        dialog->accept();
+    });
+    window->slot_password_dlg();
+    QTRY_COMPARE(m_sim->unit().password_number(), tcPasswordNumber(QByteArray("abc")));
+    QCOMPARE(window->deviceList()->selected()->loginPasswordNumber(),
+             tcPasswordNumber(QByteArray("abc")));
     window->close();
 }
 
