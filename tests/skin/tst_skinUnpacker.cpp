@@ -1,0 +1,140 @@
+#include "tcSkinUnpacker.h"
+
+#include <QtTest>
+
+namespace {
+
+// A pack entry as the packer writes it.
+QByteArray entry(const QByteArray &name, const QByteArray &content, int declaredLength = -1)
+{
+    QByteArray out(8, '\0');
+    const QByteArray field = name + '\0';
+    const quint32 length = declaredLength < 0 ? quint32(content.size()) : quint32(declaredLength);
+    out[2] = char(field.size() & 0xFF);
+    out[3] = char((field.size() >> 8) & 0xFF);
+    for (int i = 0; i < 4; ++i) {
+        out[4 + i] = char((length >> (8 * i)) & 0xFF);
+    }
+    return out + field + content;
+}
+
+QByteArray header()
+{
+    return QByteArray("SKIN") + QByteArray(12, '\x07');
+}
+
+} // namespace
+
+class tst_SkinUnpacker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_dir = std::make_unique<QTemporaryDir>(); }
+
+    void unpacksEveryEntry();
+    void badPacks_data();
+    void badPacks();
+    void namesNeverLeaveTheTarget_data();
+    void namesNeverLeaveTheTarget();
+    void temporaryFolderComesAndGoes();
+
+private:
+    QString writePack(const QByteArray &bytes)
+    {
+        const QString path = m_dir->filePath("test.skin");
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return path;
+    }
+    QString target()
+    {
+        const QString path = m_dir->filePath("target");
+        QDir().mkpath(path);
+        return path;
+    }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_SkinUnpacker::unpacksEveryEntry()
+{
+    const QString pack = writePack(header() + entry("skin.xml", "<SKIN/>") + entry("knob.png", "PNG") +
+                                   entry("short.png", "abc", 100));
+    tcSkinUnpacker unpacker;
+    QCOMPARE(unpacker.unpack(pack, target()), 0);
+    QVERIFY(unpacker.errorText().isEmpty());
+    QDir dir(target());
+    QCOMPARE(dir.entryList(QDir::Files, QDir::Name),
+             (QStringList{"knob.png", "short.png", "skin.xml"}));
+    QFile xml(dir.filePath("skin.xml"));
+    QVERIFY(xml.open(QIODevice::ReadOnly));
+    QCOMPARE(xml.readAll(), QByteArray("<SKIN/>"));
+    // The last entry declares more than remains: what is there is written.
+    QCOMPARE(QFileInfo(dir.filePath("short.png")).size(), 3);
+}
+
+void tst_SkinUnpacker::badPacks_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("ten bytes") << QByteArray("SKIN123456")
+                               << "Failed attempting to read header of skin \"test.skin\"";
+    QTest::newRow("wrong magic") << QByteArray("NIKS") + QByteArray(12, '\0') + entry("a.png", "x")
+                                 << "Failed attempting to parse header of skin \"test.skin\"";
+}
+
+void tst_SkinUnpacker::badPacks()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    tcSkinUnpacker unpacker;
+    QCOMPARE(unpacker.unpack(writePack(bytes), target()), -1);
+    QCOMPARE(unpacker.errorText(), error);
+    QCOMPARE(QDir(target()).entryList(QDir::Files), QStringList());
+
+    QCOMPARE(unpacker.unpack(m_dir->filePath("missing.skin"), target()), -1);
+    QVERIFY(unpacker.errorText().startsWith("Failed attempting to open skin \""));
+    QCOMPARE(unpacker.unpack(writePack(header()), m_dir->filePath("no-such-folder")), -1);
+    QCOMPARE(unpacker.errorText(), QStringLiteral("Failed attempting to create temporary skin directory"));
+}
+
+void tst_SkinUnpacker::namesNeverLeaveTheTarget_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("parent") << QByteArray("../escape.png");
+    QTest::newRow("dot dot") << QByteArray("..");
+    QTest::newRow("absolute") << QByteArray("/tmp/escape.png");
+    QTest::newRow("folder part") << QByteArray("sub/escape.png");
+    QTest::newRow("backslash") << QByteArray("..\\escape.png");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void tst_SkinUnpacker::namesNeverLeaveTheTarget()
+{
+    QFETCH(QByteArray, name);
+    const QString pack =
+        writePack(header() + entry("first.png", "1") + entry(name, "evil") + entry("after.png", "2"));
+    tcSkinUnpacker unpacker;
+    QCOMPARE(unpacker.unpack(pack, target()), 0);
+    // Unpacking ends at the bad entry; nothing lands outside the target.
+    QCOMPARE(QDir(target()).entryList(QDir::Files), QStringList{"first.png"});
+    QVERIFY(!QFile::exists(m_dir->filePath("escape.png")));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"test.skin"});
+}
+
+void tst_SkinUnpacker::temporaryFolderComesAndGoes()
+{
+    tcSkinUnpacker unpacker;
+    const QString folder = unpacker.makeTemporaryFolder(m_dir->path());
+    QCOMPARE(QFileInfo(folder).fileName(), QStringLiteral("SkinTemp"));
+    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(unpacker.unpack(writePack(header() + entry("skin.xml", "x")), folder), 0);
+    QCOMPARE(unpacker.temporaryFolder(), folder);
+    unpacker.removeTemporaryFolder();
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(unpacker.temporaryFolder().isEmpty());
+}
+
+QTEST_APPLESS_MAIN(tst_SkinUnpacker)
+#include "tst_skinUnpacker.moc"
