@@ -1,5 +1,7 @@
 #include "ZR5Widget.h"
 #include "tcDeviceInfo.h"
+#include "tcDeviceVersionDlg.h"
+#include "tcDevicesDlg.h"
 #include "tcDeviceList.h"
 #include "tcGlobals.h"
 #include "tcIniStore.h"
@@ -82,6 +84,8 @@ private slots:
     void changeFromAnotherPanelIsShownNotSentBack();
     void checksumCheckMarksThePresetText();
     void passwordChangeReachesTheProcessor();
+    void versionDialogAsksEveryTime();
+    void deviceDialogSwitchesProcessor();
     void onLineChecksGuardActions();
     void menuTogglesOnLineMode();
 
@@ -326,6 +330,60 @@ void tst_MainWindow::passwordChangeReachesTheProcessor()
     QTRY_COMPARE(m_sim->unit().password_number(), tcPasswordNumber(QByteArray("abc")));
     QCOMPARE(window->deviceList()->selected()->loginPasswordNumber(),
              tcPasswordNumber(QByteArray("abc")));
+    window->close();
+}
+
+void tst_MainWindow::versionDialogAsksEveryTime()
+{
+    auto window = start();
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    for (int round = 1; round <= 2; ++round) {
+        QString first;
+        QString second;
+        bool thirdShown = true;
+        onNextModal([&](QWidget *modal) {
+            auto *dialog = qobject_cast<tcDeviceVersionDlg *>(modal);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Processor Version"));
+            QCOMPARE(dialog->label(1)->text(), QStringLiteral("Querying version info..."));
+            QTRY_VERIFY(dialog->label(0)->text().startsWith("Version: "));
+            first = dialog->label(0)->text();
+            second = dialog->label(1)->text();
+            thirdShown = dialog->label(2)->isVisibleTo(dialog);
+            QCOMPARE(dialog->label(3)->text(), QStringLiteral("Gui Version: 1.1.0"));
+            dialog->accept();
+        });
+        window->slot_version_dlg();
+        const tcVersionRecord &unit = m_sim->unit().version();
+        QCOMPARE(first, QString::asprintf("Version: %d.%d.%d", unit.major, unit.minor, unit.build));
+        QCOMPARE(second, QString::fromLatin1(unit.text1));
+        QCOMPARE(thirdShown, unit.text3[0] != '\0');
+        QCOMPARE(m_sim->stats().count(VERSION_REQ_MSG), round);
+    }
+    window->close();
+}
+
+void tst_MainWindow::deviceDialogSwitchesProcessor()
+{
+    auto window = start();
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    auto other = std::make_unique<tcDeviceInfo>(dataFolder() + "/maps", "Other");
+    other->setIpAddress("127.0.0.1");
+    QCOMPARE(window->deviceList()->add(std::move(other)), 1);
+    onNextModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<tcDevicesDlg *>(modal);
+        QVERIFY(dialog);
+        dialog->listWidget()->setCurrentRow(1);
+        emit dialog->listWidget()->itemDoubleClicked(dialog->listWidget()->item(1));
+    });
+    const int connectionsBefore = m_sim->stats().connections;
+    window->slot_device_dlg();
+    QCOMPARE(window->deviceList()->selected()->name(), QStringLiteral("Other"));
+    QCOMPARE(window->deviceText(), QStringLiteral("Other"));
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    QTRY_VERIFY(m_sim->stats().connections > connectionsBefore);
+    tcIniStore store(dataFolder() + "/q9.ini", tcIniStore::XmlMode);
+    QCOMPARE(store.getText("DEVICE", "name", ""), std::string("Other"));
     window->close();
 }
 
