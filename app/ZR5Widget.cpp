@@ -1,6 +1,7 @@
 #include "ZR5Widget.h"
 
 #include "tcGlobalsDirty.h"
+#include "tcGuiMeter.h"
 #include "tcLiveSettingsDirty.h"
 #include "tcParamCatalogue.h"
 #include "tcZR5Bench.h"
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr int UserEditVersion = 0xFFFE;
+constexpr int MeterChannels = 6;
 constexpr int BuiltInWidth = 460;
 constexpr int BuiltInHeight = 230;
 
@@ -41,6 +43,7 @@ ZR5Widget::ZR5Widget(QWidget *parent) : tcApWidget(parent)
 void ZR5Widget::initialise(const tcStartOptions &options)
 {
     tcApWidget::initialise(options);
+    tcGuiMeter::set_max_chans(MeterChannels);
     loadStartupSkin();
 }
 

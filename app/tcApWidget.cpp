@@ -6,6 +6,7 @@
 #include "tcDeviceVersionDlg.h"
 #include "tcDevicesDlg.h"
 #include "tcGlobals.h"
+#include "tcGuiObject.h"
 #include "tcGlobalsDirty.h"
 #include "tcIniStore.h"
 #include "tcLinkPort.h"
@@ -84,6 +85,7 @@ void tcApWidget::initialise(const tcStartOptions &options)
 
     m_mainStore = std::make_unique<tcIniStore>(m_folders.mainSettingsFile(), tcIniStore::XmlMode);
     m_skinTextDebug = m_mainStore->getBool("OPTIONS", "DEBUG_SKIN_TEXT", false);
+    tcGuiObject::setDebugCaptions(m_skinTextDebug);
     tcPresetKey::load(*m_mainStore);
 
     clearVersionAndMac();

@@ -86,15 +86,20 @@ void tst_MeterStore::offersFromAnotherThread()
         done = true;
     });
     uint8_t out[tcMeterSink::BlockSize];
+    int newest = -1;
     while (!done) {
         if (store.take_block(out) == 0) {
             // Every block taken is whole.
             QVERIFY(std::memcmp(out, "88Q9METERMSG_", 13) == 0);
+            newest = out[61];
         }
     }
     producer.join();
-    QCOMPARE(store.take_block(out), 0);
-    QCOMPARE(int(out[61]), 19999 % 256);
+    if (store.take_block(out) == 0) {
+        newest = out[61];
+    }
+    // Whoever took it last, the newest block is the last one offered.
+    QCOMPARE(newest, 19999 % 256);
 }
 
 QTEST_APPLESS_MAIN(tst_MeterStore)
