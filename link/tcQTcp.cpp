@@ -44,8 +44,8 @@ tcQTcp::~tcQTcp()
 
 void tcQTcp::start_worker()
 {
-    if (m_worker && !m_stop.load() && !m_worker->isRunning() && !m_worker->isFinished()) {
-        m_worker->start(QThread::HighestPriority);
+    if (m_worker && !m_stop.load()) {
+        m_worker->start();
     }
 }
 
@@ -76,7 +76,7 @@ void tcQTcp::stop_worker()
 
 bool tcQTcp::on_worker_thread() const
 {
-    return m_worker && QThread::currentThread() == m_worker.get();
+    return m_worker && m_worker->is_current();
 }
 
 void tcQTcp::report(int code)
@@ -106,7 +106,7 @@ void tcQTcp::close_socket(int fd)
     // lock that closing needs is released soon.
     ::shutdown(current, SHUT_RDWR);
     m_socket.store(-1);
-    if (on_worker_thread() || !m_worker || !m_worker->isRunning()) {
+    if (on_worker_thread() || !m_worker || !m_worker->running()) {
         close_descriptor(current);
     } else {
         m_retired.push_back(current);
@@ -201,12 +201,12 @@ void tcQTcp::run_loop(tcQTcpThrd *thread)
             idle_once(thread);
         }
     }
-    thread->set_priority(QThread::HighestPriority);
+    thread->set_priority(tcQTcpThrd::Priority::Highest);
 }
 
 void tcQTcp::receive_once(tcQTcpThrd *thread)
 {
-    thread->set_priority(QThread::HighestPriority);
+    thread->set_priority(tcQTcpThrd::Priority::Highest);
     const int fd = m_socket.load();
     if (fd < 0) {
         m_connected.store(false);
@@ -233,17 +233,17 @@ void tcQTcp::receive_once(tcQTcpThrd *thread)
 
 void tcQTcp::idle_once(tcQTcpThrd *thread)
 {
-    thread->set_priority(QThread::LowPriority);
+    thread->set_priority(tcQTcpThrd::Priority::Low);
     if (m_wake[0] >= 0) {
         pollfd wakeFd = {m_wake[0], POLLIN, 0};
         if (::poll(&wakeFd, 1, 1) > 0) {
             drain_wake();
         }
     } else {
-        QThread::msleep(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (m_stop.load()) {
-        thread->set_priority(QThread::HighestPriority);
+        thread->set_priority(tcQTcpThrd::Priority::Highest);
         return;
     }
     if (connect()) {

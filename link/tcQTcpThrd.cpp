@@ -2,25 +2,57 @@
 
 #include "tcQTcp.h"
 
-tcQTcpThrd::tcQTcpThrd(tcQTcp *owner) : m_owner(owner)
+#include <pthread.h>
+#include <sched.h>
+
+tcQTcpThrd::tcQTcpThrd(tcQTcp *owner) : m_owner(owner) {}
+
+tcQTcpThrd::~tcQTcpThrd()
 {
-    setObjectName(QStringLiteral("tcQTcpThrd"));
+    wait();
+    if (m_thread.joinable()) {
+        m_thread.detach(); // destroyed from its own loop: nothing left to join
+    }
 }
 
-tcQTcpThrd::~tcQTcpThrd() = default;
-
-void tcQTcpThrd::set_priority(QThread::Priority priority)
+void tcQTcpThrd::start()
 {
-    // Under the usual time-sharing policy a POSIX thread has no priority to change; QThread then
-    // does nothing, which is as far as the platform allows.
-    if (priority != m_priority) {
-        m_priority = priority;
-        setPriority(priority);
+    if (m_started) {
+        return;
     }
+    m_started = true;
+    m_running.store(true);
+    m_thread = std::thread([this] { run(); });
+}
+
+void tcQTcpThrd::wait()
+{
+    if (m_thread.joinable() && !is_current()) {
+        m_thread.join();
+    }
+}
+
+void tcQTcpThrd::set_priority(Priority priority)
+{
+    if (m_prioritySet && priority == m_priority) {
+        return;
+    }
+    m_prioritySet = true;
+    m_priority = priority;
+    int policy = SCHED_OTHER;
+    sched_param param{};
+    if (pthread_getschedparam(pthread_self(), &policy, &param) != 0) {
+        return;
+    }
+    param.sched_priority = priority == Priority::Highest ? sched_get_priority_max(policy)
+                                                         : sched_get_priority_min(policy);
+    pthread_setschedparam(pthread_self(), policy, &param);
 }
 
 void tcQTcpThrd::run()
 {
-    m_priority = priority();
+    m_id.store(std::this_thread::get_id());
+    set_priority(Priority::Highest);
     m_owner->run_loop(this);
+    m_running.store(false);
 }

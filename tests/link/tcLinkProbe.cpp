@@ -8,7 +8,7 @@ void tcRecordingMeters::offer_block(const uint8_t *block)
         return;
     }
     std::lock_guard<std::mutex> hold(m_lock);
-    m_blocks.append(QByteArray(reinterpret_cast<const char *>(block), BlockSize));
+    m_blocks.emplace_back(reinterpret_cast<const char *>(block), size_t(BlockSize));
 }
 
 int tcRecordingMeters::count() const
@@ -20,7 +20,8 @@ int tcRecordingMeters::count() const
 QByteArray tcRecordingMeters::last() const
 {
     std::lock_guard<std::mutex> hold(m_lock);
-    return m_blocks.isEmpty() ? QByteArray() : m_blocks.last();
+    return m_blocks.empty() ? QByteArray()
+                            : QByteArray(m_blocks.back().data(), qsizetype(m_blocks.back().size()));
 }
 
 tcLinkProbe::tcLinkProbe(QObject *parent)
@@ -89,7 +90,7 @@ void tcLinkProbe::on_state(void *context, int code)
     }
     {
         std::lock_guard<std::mutex> hold(self->m_lock);
-        self->m_codes.append(code);
+        self->m_codes.push_back(code);
     }
     if (code == tcQTcpCode::Connected) {
         QMetaObject::invokeMethod(
@@ -142,13 +143,13 @@ void tcLinkProbe::on_globals_change(void *user, uint16_t id, uint8_t origin)
 void tcLinkProbe::record(const QString &event)
 {
     std::lock_guard<std::mutex> hold(m_lock);
-    m_events.append(event);
+    m_events.push_back(event);
 }
 
 QList<int> tcLinkProbe::codes() const
 {
     std::lock_guard<std::mutex> hold(m_lock);
-    return m_codes;
+    return QList<int>(m_codes.begin(), m_codes.end());
 }
 
 int tcLinkProbe::count_code(int code) const
@@ -159,7 +160,11 @@ int tcLinkProbe::count_code(int code) const
 QStringList tcLinkProbe::events() const
 {
     std::lock_guard<std::mutex> hold(m_lock);
-    return m_events;
+    QStringList copy;
+    for (const QString &event : m_events) {
+        copy.append(QString(event.constData(), event.size())); // a copy of its own
+    }
+    return copy;
 }
 
 int tcLinkProbe::count_event(const QString &prefix) const

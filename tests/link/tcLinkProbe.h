@@ -18,6 +18,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 // Keeps every meter block that passes the tag and type check.
@@ -30,7 +31,7 @@ public:
 
 private:
     mutable std::mutex m_lock;
-    QList<QByteArray> m_blocks;
+    std::vector<std::string> m_blocks;
 };
 
 // Plays the main window's part for tests of the link: owns the model objects, feeds received
@@ -97,9 +98,10 @@ private:
 
     std::atomic<tcApIface *> m_iface{nullptr};
     std::unique_ptr<tcApIface> m_owned;
+    // Standard containers, copied deeply on reading: the worker thread appends to them.
     mutable std::mutex m_lock;
-    QList<int> m_codes;
-    QStringList m_events;
+    std::vector<int> m_codes;
+    std::vector<QString> m_events;
     tcVersionRecord m_version;
     std::atomic<int> m_processorChanges[8] = {};
     std::atomic<int> m_globalsFromProcessor{0};

@@ -53,7 +53,7 @@ tcRawPeer::~tcRawPeer()
 QByteArray tcRawPeer::received() const
 {
     std::lock_guard<std::mutex> hold(m_lock);
-    return m_received;
+    return QByteArray(m_received.data(), qsizetype(m_received.size()));
 }
 
 QList<QByteArray> tcRawPeer::frames() const
@@ -131,7 +131,7 @@ void tcRawPeer::run()
         const ssize_t n =
             ::recv(client, buffer, chunk > 0 ? size_t(chunk) : sizeof buffer, MSG_DONTWAIT);
         if (n > 0) {
-            m_received.append(buffer, n);
+            m_received.append(buffer, size_t(n));
         } else if (n == 0) {
             m_client.store(-1);
             ::close(client);

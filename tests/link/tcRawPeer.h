@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 
 // A plain loopback TCP peer for link tests, on a thread of its own so that it keeps reading while
@@ -45,6 +46,6 @@ private:
     std::atomic<int> m_slowChunk{0};
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_lock;
-    QByteArray m_received;
+    std::string m_received; // not a shared Qt container: two threads use it
     std::thread m_thread;
 };

@@ -20,10 +20,12 @@ using Clock = std::chrono::steady_clock;
 // Records what a client reports, from whichever thread reports it.
 struct Recorder
 {
+    // Standard containers, copied deeply on reading: Qt's shared containers would be shared
+    // between the reporting thread and the reading one.
     mutable std::mutex lock;
-    QList<int> codes;
-    QList<Clock::time_point> times;
-    QByteArray data;
+    std::vector<int> codes;
+    std::vector<Clock::time_point> times;
+    std::string data;
 
     static void onData(void *context, const uint8_t *bytes, int count)
     {
@@ -35,25 +37,25 @@ struct Recorder
     {
         auto *self = static_cast<Recorder *>(context);
         std::lock_guard<std::mutex> hold(self->lock);
-        self->codes.append(code);
-        self->times.append(Clock::now());
+        self->codes.push_back(code);
+        self->times.push_back(Clock::now());
     }
     tcQTcpCallbacks callbacks() { return {this, &onData, &onState}; }
     QList<int> codeList() const
     {
         std::lock_guard<std::mutex> hold(lock);
-        return codes;
+        return QList<int>(codes.begin(), codes.end());
     }
     int count(int code) const { return int(codeList().count(code)); }
     QByteArray bytes() const
     {
         std::lock_guard<std::mutex> hold(lock);
-        return data;
+        return QByteArray(data.data(), qsizetype(data.size()));
     }
     double secondsBetween(int first, int second) const
     {
         std::lock_guard<std::mutex> hold(lock);
-        return std::chrono::duration<double>(times[second] - times[first]).count();
+        return std::chrono::duration<double>(times[size_t(second)] - times[size_t(first)]).count();
     }
 };
 
