@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tcLinkPort.h"
+
 #include <QString>
 #include <QStringList>
 

@@ -26,12 +26,14 @@ int tcSimServer::listen()
 {
     QHostAddress address;
     if (!address.setAddress(m_options.address)) {
-        m_server.close();
+        m_error = QStringLiteral("'%1' is no numeric IP address").arg(m_options.address);
         return -1;
     }
     if (!m_server.listen(address, m_options.port)) {
+        m_error = m_server.errorString();
         return -1;
     }
+    m_error.clear();
     m_meterTimer.start();
     return 0;
 }

@@ -30,7 +30,7 @@ public:
     // Listens on the options' address and port (0: any free port). 0, or -1 with error_text().
     int listen();
     uint16_t port() const;
-    QString error_text() const { return m_server.errorString(); }
+    QString error_text() const { return m_error; }
     // Stops listening and ends every connection, as a unit that is switched off. listen()
     // starts it again (a restart keeps the unit's state).
     void stop();
@@ -65,4 +65,5 @@ private:
     QTimer m_meterTimer;
     std::vector<std::unique_ptr<Connection>> m_connections;
     int m_nextNumber = 1;
+    QString m_error;
 };
