@@ -23,6 +23,7 @@ function(q9_add_test name)
     endif()
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     target_compile_definitions(${name} PRIVATE Q9_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
                                                 Q9_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     q9_warnings(${name})

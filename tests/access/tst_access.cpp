@@ -6,24 +6,14 @@
 #include "tcSoftKeybdBtn.h"
 #include "tcSoftKeybdWidget.h"
 
+#include "tcModalHelper.h"
+
 #include <QtTest>
 #include <QtWidgets>
 
 #include <functional>
 
 namespace {
-
-void onNextModal(std::function<void(QWidget *)> fn)
-{
-    QTimer::singleShot(0, [fn] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal) {
-            onNextModal(fn);
-            return;
-        }
-        fn(modal);
-    });
-}
 
 QPushButton *buttonText(QWidget *dialog, const QString &text)
 {

@@ -14,6 +14,8 @@
 #include "tcPswdEntryDlg.h"
 #include "tcSimServer.h"
 
+#include "tcModalHelper.h"
+
 #include <QtTest>
 #include <QtWidgets>
 
@@ -25,18 +27,6 @@ namespace {
 constexpr uint16_t InputGain = 0x0100;
 constexpr uint16_t OutputGain = 0x0180;
 constexpr uint16_t Ratio = 0x1604;
-
-void onNextModal(std::function<void(QWidget *)> fn)
-{
-    QTimer::singleShot(0, [fn] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal) {
-            onNextModal(fn);
-            return;
-        }
-        fn(modal);
-    });
-}
 
 // The main window with its status texts and routed changes recorded.
 class RecordingWindow : public ZR5Widget

@@ -4,25 +4,14 @@
 #include "tcDevicesDlg.h"
 #include "tcIniStore.h"
 
+#include "tcModalHelper.h"
+
 #include <QtTest>
 #include <QtWidgets>
 
 #include <functional>
 
 namespace {
-
-// Runs fn on the next modal dialog or message box once it is shown.
-void onNextModal(std::function<void(QWidget *)> fn)
-{
-    QTimer::singleShot(0, [fn] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal) {
-            onNextModal(fn);
-            return;
-        }
-        fn(modal);
-    });
-}
 
 void writeFile(const QString &path, const QByteArray &data)
 {
