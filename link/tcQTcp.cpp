@@ -2,6 +2,7 @@
 
 #include "tcQTcpThrd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -236,17 +237,23 @@ void tcQTcp::idle_once(tcQTcpThrd *thread)
     thread->set_priority(tcQTcpThrd::Priority::Low);
     if (m_wake[0] >= 0) {
         pollfd wakeFd = {m_wake[0], POLLIN, 0};
-        if (::poll(&wakeFd, 1, 1) > 0) {
+        if (::poll(&wakeFd, 1, m_idleWaitMs) > 0) {
             drain_wake();
         }
     } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_idleWaitMs));
     }
     if (m_stop.load()) {
         thread->set_priority(tcQTcpThrd::Priority::Highest);
         return;
     }
-    if (connect()) {
+    const auto started = std::chrono::steady_clock::now();
+    const bool connected = connect();
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - started)
+                           .count();
+    m_idleWaitMs = connected ? 1 : std::max(1, FailedAttemptSpanMs - int(spent));
+    if (connected) {
         // Under the lock, so that a close from another thread cannot slip in between and leave
         // the owner believing in a connection that is already gone.
         tcMutexLocker hold(m_lock);

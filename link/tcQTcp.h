@@ -46,6 +46,10 @@ public:
     static constexpr int BufferSize = 8192;
     static constexpr int ConnectWaitMs = 5000;
     static constexpr int ReceiveWaitMs = 5000;
+    // A connect attempt that fails sooner than this (a refused connection) is followed by a
+    // pause that makes up the difference, so a refusing processor is asked a few times a second
+    // instead of a thousand.
+    static constexpr int FailedAttemptSpanMs = 250;
     static constexpr int SendLimitMs = 20000;
 
     tcQTcp(uint16_t port, const tcQTcpCallbacks &callbacks);
@@ -105,6 +109,7 @@ private:
     uint16_t m_port;
     tcQTcpCallbacks m_callbacks;
     int m_wake[2] = {-1, -1};
+    int m_idleWaitMs = 1;
     std::vector<int> m_retired; // under m_lock
     std::unique_ptr<tcQTcpThrd> m_worker;
     uint8_t m_receiveBuffer[BufferSize];
