@@ -288,7 +288,8 @@ void tst_Startup::unreadableSettingsGiveDefaults()
     QDir().mkpath(dataFolder());
     QFile bad(dataFolder() + "/q9.ini");
     QVERIFY(bad.open(QIODevice::WriteOnly));
-    bad.write(QByteArray("<INI><OPTIONS DEBUG_SKIN_TEXT=\"1\"/>\x00\xff\xfe", 40));
+    static const char readableThenBinary[] = "<INI><OPTIONS DEBUG_SKIN_TEXT=\"1\"/>\x00\xff\xfe";
+    bad.write(readableThenBinary, sizeof readableThenBinary - 1);
     bad.close();
     auto window = start({});
     QVERIFY(window->skinTextDebug()); // what was readable is kept
