@@ -10,6 +10,8 @@
 #include "tcPresetFile.h"
 #include "tcSettings.h"
 
+#include "tcBenchTiming.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
@@ -24,23 +26,6 @@
 namespace {
 
 volatile uint64_t g_sink = 0;
-
-// Best of several runs of fn, in nanoseconds per call of fn.
-template <typename Fn>
-double bestNs(int calls, Fn fn)
-{
-    double best = 1e300;
-    for (int run = 0; run < 7; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < calls; ++i) {
-            fn();
-        }
-        const auto stop = std::chrono::steady_clock::now();
-        best =
-            std::min(best, std::chrono::duration<double, std::nano>(stop - start).count() / calls);
-    }
-    return best;
-}
 
 // Median of single calls of a and b, taken in turn so that both see the same state of the file
 // system; nanoseconds per call.

@@ -9,6 +9,7 @@
 // It also checks that a knob's repaint request covers the knob and not the window.
 
 #include "tcAPBench.h"
+#include "tcBenchTiming.h"
 #include "tcGuiObject.h"
 
 #include <QApplication>
@@ -27,23 +28,6 @@ namespace {
 constexpr int ObjectCount = 2000;
 constexpr int Width = 1200;
 constexpr int Height = 800;
-
-// Best of several runs of fn, in nanoseconds per call.
-template <typename Fn>
-double bestNs(int calls, Fn fn)
-{
-    double best = 1e300;
-    for (int run = 0; run < 7; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < calls; ++i) {
-            fn();
-        }
-        const auto stop = std::chrono::steady_clock::now();
-        best =
-            std::min(best, std::chrono::duration<double, std::nano>(stop - start).count() / calls);
-    }
-    return best;
-}
 
 class QuietBench : public tcAPBench
 {
