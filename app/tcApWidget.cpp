@@ -13,6 +13,7 @@
 #include "tcLiveSettings.h"
 #include "tcLiveSettingsDirty.h"
 #include "tcLogMessage.h"
+#include "tcParamCatalogue.h"
 #include "tcMeterStore.h"
 #include "tcPresetGrabber.h"
 #include "tcPresetKey.h"
@@ -44,9 +45,6 @@ constexpr int CrcInterval = 1000;
 constexpr int MaxDeviceNameLength = 40;
 constexpr int MaxSkinNameLength = 49;
 constexpr uint32_t NoDevicePassword = 0xFFFFFFFFu;
-constexpr uint16_t RemotePwId = 0x8000;
-constexpr uint16_t InputFollowId = 0x8021;
-constexpr uint16_t OutputFollowId = 0x8031;
 constexpr int DirtyChannels = 4;
 
 QByteArray local(const QString &text)
@@ -309,19 +307,18 @@ void tcApWidget::setConnectionState(int state)
     }
 }
 
-void tcApWidget::pushTextsToSkin()
-{
-    // The main control group shows the texts; re-setting them hands them to a new skin.
-    setStatusText(m_statusText, m_statusAttribute);
-    setDeviceText(m_deviceText, m_deviceAttribute);
-    setPresetText(m_presetText, m_presetAttribute);
-}
-
 void tcApWidget::showChannelLabels()
 {
-    // The channel view items are bound by the main control group, which shows the labels.
-    if (m_bench) {
-        m_bench->refreshGroups();
+    static const char *const items[tcDeviceInfo::ChannelCount] = {"VIEW_CH_A", "VIEW_CH_B",
+                                                                  "VIEW_CH_C", "VIEW_CH_D"};
+    const tcDeviceInfo *device = m_devices ? m_devices->selected() : nullptr;
+    if (!m_bench || !device) {
+        return;
+    }
+    for (int c = 0; c < tcDeviceInfo::ChannelCount; ++c) {
+        if (tcGuiObject *item = m_bench->findObject(tcString(items[c]))) {
+            item->setCaption(tcString(device->label(c).toLatin1().constData()));
+        }
     }
 }
 
@@ -385,7 +382,6 @@ int tcApWidget::loadSkin(const QString &name, bool isPack, bool builtIn)
         m_bench->fitHostWindow();
     }
     m_bench->setConnectionState(m_state);
-    pushTextsToSkin();
     showChannelLabels();
 
     const QString styleFolder = builtIn ? QDir::currentPath() : folder;
@@ -701,11 +697,13 @@ void tcApWidget::slot_crc_check()
     if (!m_bench || !settings) {
         return;
     }
-    bool match = summary.crc_plain == settings->crc_plain();
-    const bool follows = m_globals->bool_value(uint16_t(InputFollowId + channel)) != 0 ||
-                         m_globals->bool_value(uint16_t(OutputFollowId + channel)) != 0;
+    const tcSettingsChecksums live = settings->checksums();
+    bool match = summary.crc_plain == live.crc_plain;
+    const bool follows =
+        m_globals->bool_value(uint16_t(tcParamId::InpGainFollowA + channel)) != 0 ||
+        m_globals->bool_value(uint16_t(tcParamId::OutGainFollowA + channel)) != 0;
     if (follows) {
-        match = match && summary.crc_follow == settings->crc_follow();
+        match = match && summary.crc_follow == live.crc_follow;
     }
     setPresetText(QString::fromLatin1(summary.name_text().text()), match ? 0 : 1);
 }
@@ -870,7 +868,7 @@ void tcApWidget::slot_password_dlg()
         return;
     }
     tcPswdEntryDlg dialog(this, tcPswdEntryDlg::Change, m_mainStore.get());
-    dialog.setNumber(m_globals->int_value(RemotePwId));
+    dialog.setNumber(m_globals->int_value(tcParamId::RemotePw));
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
@@ -878,15 +876,14 @@ void tcApWidget::slot_password_dlg()
     if (dialog.remember() && device) {
         device->setLoginPasswordNumber(dialog.number());
     }
-    m_globals->set_int(RemotePwId, dialog.number(), 2);
+    m_globals->set_int(tcParamId::RemotePw, dialog.number(), 2);
 }
 
+// The skin chooser, preset taking, saving and the library are built by their own parts of the
+// program; until then their menu entries are disabled and these slots have nothing to open.
 void tcApWidget::slot_choose_skin() {}
-
 void tcApWidget::slot_pset_take() {}
-
 void tcApWidget::slot_pset_save() {}
-
 void tcApWidget::slot_preset_dlg() {}
 
 void tcApWidget::slot_install_factory_presets()

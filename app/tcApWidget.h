@@ -228,7 +228,6 @@ private:
     void createProcessorInterface();
     void clearVersionAndMac();
     void sendLogin(uint32_t passwordNumber);
-    void pushTextsToSkin();
     QString packFile(const QString &name) const;
 
     static void onLinkData(void *context, const uint8_t *bytes, int count);

@@ -1,4 +1,6 @@
 #include "ZR5Widget.h"
+#include "tcDeviceInfo.h"
+#include "tcGuiObject.h"
 #include "tcIniStore.h"
 #include "tcZR5Bench.h"
 
@@ -57,6 +59,7 @@ private slots:
     void loadsASkinPackAndRemovesTheUnpackedFiles();
     void theDefaultPackIsFoundByItsStoredName();
     void aMissingSkinFallsBackToTheBuiltInOne();
+    void channelViewItemsShowTheDeviceLabels();
 
 private:
     std::unique_ptr<ZR5Widget> start();
@@ -153,6 +156,40 @@ void tst_SkinLoad::aMissingSkinFallsBackToTheBuiltInOne()
     // The built-in skin shows the texts itself.
     const QImage face = window->grab().toImage();
     QVERIFY(face.pixelColor(5, 5) != QColor(Qt::black));
+}
+
+void tst_SkinLoad::channelViewItemsShowTheDeviceLabels()
+{
+    const QString folder = work() + "/gp_skins/views";
+    QDir().mkpath(folder);
+    QFile::copy(work() + "/gp_skins/testskin/bkgrnd.png", folder + "/bkgrnd.png");
+    QFile xml(folder + "/skin.xml");
+    QVERIFY(xml.open(QIODevice::WriteOnly));
+    xml.write("<skin><image id=\"BKGRND\" file=\"bkgrnd.png\"/>"
+              "<radiogroup id=\"VIEW\"><item id=\"VIEW_CH_A\" x=\"0\" y=\"0\" value=\"A\"/>"
+              "<item id=\"VIEW_CH_B\" x=\"30\" y=\"0\" value=\"B\"/>"
+              "<item id=\"VIEW_CH_C\" x=\"60\" y=\"0\" value=\"C\"/>"
+              "<item id=\"VIEW_CH_D\" x=\"90\" y=\"0\" value=\"D\"/></radiogroup></skin>");
+    xml.close();
+    QDir().mkpath(data() + "/maps");
+    {
+        tcDeviceInfo device(data() + "/maps", "Booth");
+        device.save();
+        const QString labels[4] = {"Host", "", "Guest", "Phone"};
+        device.setLabels(labels);
+    }
+    store("SKIN", "name", "views");
+    store("SKIN", "file", "0");
+    store("DEVICE", "name", "Booth");
+    auto window = start();
+    QVERIFY(!window->skinIsBuiltIn());
+    const QStringList expected{"Host", "Mic 2", "Guest", "Phone"};
+    const char *const names[4] = {"VIEW_CH_A", "VIEW_CH_B", "VIEW_CH_C", "VIEW_CH_D"};
+    for (int c = 0; c < 4; ++c) {
+        tcGuiObject *item = window->skinBench()->findObject(tcString(names[c]));
+        QVERIFY2(item, names[c]);
+        QCOMPARE(QString::fromLatin1(item->caption().text()), expected[c]);
+    }
 }
 
 QTEST_MAIN(tst_SkinLoad)
