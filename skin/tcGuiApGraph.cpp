@@ -9,9 +9,7 @@ tcGuiApGraph::tcGuiApGraph(tcBench *bench, const tcString &name)
 
 std::unique_ptr<tcGuiObject> tcGuiApGraph::clone(tcBench *bench) const
 {
-    auto copy = std::make_unique<tcGuiApGraph>(bench, m_name);
-    copy->copyAppearance(*this);
-    return copy;
+    return tcCloneObject(*this, bench);
 }
 
 void tcGuiApGraph::copyAppearance(const tcGuiObject &from)

@@ -10,9 +10,7 @@ tcGuiButton::tcGuiButton(tcBench *bench, const tcString &name)
 
 std::unique_ptr<tcGuiObject> tcGuiButton::clone(tcBench *bench) const
 {
-    auto copy = std::make_unique<tcGuiButton>(bench, m_name);
-    copy->copyAppearance(*this);
-    return copy;
+    return tcCloneObject(*this, bench);
 }
 
 void tcGuiButton::copyAppearance(const tcGuiObject &from)

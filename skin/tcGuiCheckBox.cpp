@@ -9,9 +9,7 @@ tcGuiCheckBox::tcGuiCheckBox(tcBench *bench, const tcString &name)
 
 std::unique_ptr<tcGuiObject> tcGuiCheckBox::clone(tcBench *bench) const
 {
-    auto copy = std::make_unique<tcGuiCheckBox>(bench, m_name);
-    copy->copyAppearance(*this);
-    return copy;
+    return tcCloneObject(*this, bench);
 }
 
 void tcGuiCheckBox::copyAppearance(const tcGuiObject &from)

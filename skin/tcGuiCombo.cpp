@@ -11,9 +11,7 @@ tcGuiCombo::tcGuiCombo(tcBench *bench, const tcString &name)
 
 std::unique_ptr<tcGuiObject> tcGuiCombo::clone(tcBench *bench) const
 {
-    auto copy = std::make_unique<tcGuiCombo>(bench, m_name);
-    copy->copyAppearance(*this);
-    return copy;
+    return tcCloneObject(*this, bench);
 }
 
 void tcGuiCombo::copyAppearance(const tcGuiObject &from)

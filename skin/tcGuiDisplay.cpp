@@ -13,9 +13,7 @@ tcGuiDisplay::tcGuiDisplay(tcBench *bench, const tcString &name)
 
 std::unique_ptr<tcGuiObject> tcGuiDisplay::clone(tcBench *bench) const
 {
-    auto copy = std::make_unique<tcGuiDisplay>(bench, m_name);
-    copy->copyAppearance(*this);
-    return copy;
+    return tcCloneObject(*this, bench);
 }
 
 void tcGuiDisplay::copyAppearance(const tcGuiObject &from)

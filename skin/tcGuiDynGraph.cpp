@@ -9,9 +9,7 @@ tcGuiDynGraph::tcGuiDynGraph(tcBench *bench, const tcString &name)
 
 std::unique_ptr<tcGuiObject> tcGuiDynGraph::clone(tcBench *bench) const
 {
-    auto copy = std::make_unique<tcGuiDynGraph>(bench, m_name);
-    copy->copyAppearance(*this);
-    return copy;
+    return tcCloneObject(*this, bench);
 }
 
 void tcGuiDynGraph::copyAppearance(const tcGuiObject &from)

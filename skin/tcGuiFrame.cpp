@@ -14,9 +14,7 @@ tcGuiFrame::tcGuiFrame(tcBench *bench, const tcString &name)
 
 std::unique_ptr<tcGuiObject> tcGuiFrame::clone(tcBench *bench) const
 {
-    auto copy = std::make_unique<tcGuiFrame>(bench, m_name);
-    copy->copyAppearance(*this);
-    return copy;
+    return tcCloneObject(*this, bench);
 }
 
 void tcGuiFrame::copyAppearance(const tcGuiObject &from)

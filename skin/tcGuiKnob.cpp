@@ -16,9 +16,7 @@ tcGuiKnob::tcGuiKnob(tcBench *bench, const tcString &name, tcGuiKind kind)
 
 std::unique_ptr<tcGuiObject> tcGuiKnob::clone(tcBench *bench) const
 {
-    auto copy = std::make_unique<tcGuiKnob>(bench, m_name);
-    copy->copyAppearance(*this);
-    return copy;
+    return tcCloneObject(*this, bench);
 }
 
 void tcGuiKnob::copyAppearance(const tcGuiObject &from)

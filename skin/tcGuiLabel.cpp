@@ -13,9 +13,7 @@ tcGuiLabel::tcGuiLabel(tcBench *bench, const tcString &name)
 
 std::unique_ptr<tcGuiObject> tcGuiLabel::clone(tcBench *bench) const
 {
-    auto copy = std::make_unique<tcGuiLabel>(bench, m_name);
-    copy->copyAppearance(*this);
-    return copy;
+    return tcCloneObject(*this, bench);
 }
 
 void tcGuiLabel::copyAppearance(const tcGuiObject &from)

@@ -10,9 +10,7 @@ tcGuiLamp::tcGuiLamp(tcBench *bench, const tcString &name)
 
 std::unique_ptr<tcGuiObject> tcGuiLamp::clone(tcBench *bench) const
 {
-    auto copy = std::make_unique<tcGuiLamp>(bench, m_name);
-    copy->copyAppearance(*this);
-    return copy;
+    return tcCloneObject(*this, bench);
 }
 
 void tcGuiLamp::copyAppearance(const tcGuiObject &from)

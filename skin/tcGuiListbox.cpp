@@ -11,9 +11,7 @@ tcGuiListbox::tcGuiListbox(tcBench *bench, const tcString &name)
 
 std::unique_ptr<tcGuiObject> tcGuiListbox::clone(tcBench *bench) const
 {
-    auto copy = std::make_unique<tcGuiListbox>(bench, m_name);
-    copy->copyAppearance(*this);
-    return copy;
+    return tcCloneObject(*this, bench);
 }
 
 void tcGuiListbox::copyAppearance(const tcGuiObject &from)

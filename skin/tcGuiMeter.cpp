@@ -24,9 +24,7 @@ tcGuiMeter::tcGuiMeter(tcBench *bench, const tcString &name)
 
 std::unique_ptr<tcGuiObject> tcGuiMeter::clone(tcBench *bench) const
 {
-    auto copy = std::make_unique<tcGuiMeter>(bench, m_name);
-    copy->copyAppearance(*this);
-    return copy;
+    return tcCloneObject(*this, bench);
 }
 
 void tcGuiMeter::copyAppearance(const tcGuiObject &from)

@@ -10,9 +10,7 @@ tcGuiNavButton::tcGuiNavButton(tcBench *bench, const tcString &name)
 
 std::unique_ptr<tcGuiObject> tcGuiNavButton::clone(tcBench *bench) const
 {
-    auto copy = std::make_unique<tcGuiNavButton>(bench, m_name);
-    copy->copyAppearance(*this);
-    return copy;
+    return tcCloneObject(*this, bench);
 }
 
 void tcGuiNavButton::copyAppearance(const tcGuiObject &from)

@@ -6,7 +6,5 @@ tcGuiNavKnob::tcGuiNavKnob(tcBench *bench, const tcString &name)
 
 std::unique_ptr<tcGuiObject> tcGuiNavKnob::clone(tcBench *bench) const
 {
-    auto copy = std::make_unique<tcGuiNavKnob>(bench, m_name);
-    copy->copyAppearance(*this);
-    return copy;
+    return tcCloneObject(*this, bench);
 }

@@ -9,9 +9,7 @@ tcGuiNavKnombo::tcGuiNavKnombo(tcBench *bench, const tcString &name)
 
 std::unique_ptr<tcGuiObject> tcGuiNavKnombo::clone(tcBench *bench) const
 {
-    auto copy = std::make_unique<tcGuiNavKnombo>(bench, m_name);
-    copy->copyAppearance(*this);
-    return copy;
+    return tcCloneObject(*this, bench);
 }
 
 void tcGuiNavKnombo::copyAppearance(const tcGuiObject &from)

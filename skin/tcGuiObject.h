@@ -250,3 +250,14 @@ protected:
     int m_controlId = -1;
     void *m_owner = nullptr;
 };
+
+// The common body of every kind's clone(): a new object of the same class and name with the same
+// appearance.
+template <typename Kind>
+std::unique_ptr<tcGuiObject> tcCloneObject(const Kind &original, tcBench *bench)
+{
+    auto copy = std::make_unique<Kind>(bench, original.name());
+    copy->copyAppearance(original);
+    return copy;
+}
+

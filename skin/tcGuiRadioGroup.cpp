@@ -15,9 +15,7 @@ tcGuiRadioGroup::~tcGuiRadioGroup() = default;
 
 std::unique_ptr<tcGuiObject> tcGuiRadioGroup::clone(tcBench *bench) const
 {
-    auto copy = std::make_unique<tcGuiRadioGroup>(bench, m_name);
-    copy->copyAppearance(*this);
-    return copy;
+    return tcCloneObject(*this, bench);
 }
 
 void tcGuiRadioGroup::copyAppearance(const tcGuiObject &from)

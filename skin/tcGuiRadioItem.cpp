@@ -8,9 +8,7 @@ tcGuiRadioItem::tcGuiRadioItem(tcBench *bench, const tcString &name)
 
 std::unique_ptr<tcGuiObject> tcGuiRadioItem::clone(tcBench *bench) const
 {
-    auto copy = std::make_unique<tcGuiRadioItem>(bench, m_name);
-    copy->copyAppearance(*this);
-    return copy;
+    return tcCloneObject(*this, bench);
 }
 
 void tcGuiRadioItem::copyAppearance(const tcGuiObject &from)

@@ -11,9 +11,7 @@ tcGuiSlider::tcGuiSlider(tcBench *bench, const tcString &name)
 
 std::unique_ptr<tcGuiObject> tcGuiSlider::clone(tcBench *bench) const
 {
-    auto copy = std::make_unique<tcGuiSlider>(bench, m_name);
-    copy->copyAppearance(*this);
-    return copy;
+    return tcCloneObject(*this, bench);
 }
 
 void tcGuiSlider::copyAppearance(const tcGuiObject &from)
