@@ -84,8 +84,9 @@ protected:
     void close_socket(int fd);
     // Called by connect() on the worker thread: closes the descriptor of a failed attempt.
     void abandon_attempt(int fd);
-    // Waits until fd is ready for the given events or the wake-up pipe fires; 1 ready, 0 time
-    // out, -1 error or stop request.
+    // Waits until fd is ready for the given events or the wake-up pipe fires: 1 ready, 0 time
+    // out, 2 woken for something other than a stop (a descriptor handed over), -1 error or stop
+    // request.
     int wait_ready(int fd, short events, int timeoutMs);
 
     bool on_worker_thread() const;

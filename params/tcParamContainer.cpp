@@ -58,31 +58,29 @@ MAP_TYPE *tcParamContainer::entry(uint16_t id) const
     return index < 0 ? nullptr : entry_at(index);
 }
 
-MAP_FLOAT *tcParamContainer::float_entry(uint16_t id) const
+template <typename Entry>
+Entry *tcParamContainer::entry_of_kind(uint16_t id, uint8_t kind) const
 {
     const int index = m_catalogue.index_of(id);
-    if (index < 0 || m_catalogue.at(index).kind != tcParamKind::Float) {
+    if (index < 0 || m_catalogue.at(index).kind != kind) {
         return nullptr;
     }
-    return static_cast<MAP_FLOAT *>(entry_at(index));
+    return static_cast<Entry *>(entry_at(index));
+}
+
+MAP_FLOAT *tcParamContainer::float_entry(uint16_t id) const
+{
+    return entry_of_kind<MAP_FLOAT>(id, tcParamKind::Float);
 }
 
 MAP_INT *tcParamContainer::int_entry(uint16_t id) const
 {
-    const int index = m_catalogue.index_of(id);
-    if (index < 0 || m_catalogue.at(index).kind != tcParamKind::Int) {
-        return nullptr;
-    }
-    return static_cast<MAP_INT *>(entry_at(index));
+    return entry_of_kind<MAP_INT>(id, tcParamKind::Int);
 }
 
 MAP_BOOL *tcParamContainer::bool_entry(uint16_t id) const
 {
-    const int index = m_catalogue.index_of(id);
-    if (index < 0 || m_catalogue.at(index).kind != tcParamKind::Bool) {
-        return nullptr;
-    }
-    return static_cast<MAP_BOOL *>(entry_at(index));
+    return entry_of_kind<MAP_BOOL>(id, tcParamKind::Bool);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -87,6 +87,9 @@ protected:
 
 private:
     bool store(MAP_TYPE *entry, uint32_t pos, uint16_t id, uint8_t origin);
+    // The entry of the identifier when the catalogue lists it with that kind.
+    template <typename Entry>
+    Entry *entry_of_kind(uint16_t id, uint8_t kind) const;
 
     const tcParamCatalogue &m_catalogue;
     tcMutex &m_lock;
