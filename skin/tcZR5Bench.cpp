@@ -45,7 +45,15 @@ void tcZR5Bench::fitHostWindow()
     if (!widget) {
         return;
     }
-    widget->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // Changing the flags of a shown window hides it, so they change only when they must.
+    const Qt::WindowFlags wanted = Qt::Window | Qt::FramelessWindowHint;
+    if ((widget->windowFlags() & wanted) != wanted) {
+        const bool shown = widget->isVisible();
+        widget->setWindowFlags(widget->windowFlags() | wanted);
+        if (shown) {
+            widget->show();
+        }
+    }
     const QSize size = windowSize();
     widget->resize(isScaled() ? int(size.width() * scaleFactorX()) : size.width(),
                    isScaled() ? int(size.height() * scaleFactorY()) : size.height());

@@ -60,6 +60,7 @@ private slots:
     void theDefaultPackIsFoundByItsStoredName();
     void aMissingSkinFallsBackToTheBuiltInOne();
     void channelViewItemsShowTheDeviceLabels();
+    void aShownWindowStaysShownWhenTheSkinChanges();
 
 private:
     std::unique_ptr<ZR5Widget> start();
@@ -190,6 +191,18 @@ void tst_SkinLoad::channelViewItemsShowTheDeviceLabels()
         QVERIFY2(item, names[c]);
         QCOMPARE(QString::fromLatin1(item->caption().text()), expected[c]);
     }
+}
+
+void tst_SkinLoad::aShownWindowStaysShownWhenTheSkinChanges()
+{
+    store("SKIN", "name", "nothing here");
+    store("SKIN", "file", "0");
+    auto window = start();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(window->loadSkin("testskin", false, false), 0);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->size(), QSize(480, 300));
 }
 
 QTEST_MAIN(tst_SkinLoad)
