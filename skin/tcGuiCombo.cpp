@@ -26,10 +26,7 @@ void tcGuiCombo::copyAppearance(const tcGuiObject &from)
     m_colours = other.m_colours;
     m_rows = other.m_rows;
     m_reverse = other.m_reverse;
-    m_editable = other.m_editable;
-    m_units = other.m_units;
-    m_pattern = other.m_pattern;
-    m_doubleClickable = other.m_doubleClickable;
+    m_edit = other.m_edit;
     m_buttonImage = other.m_buttonImage;
 }
 

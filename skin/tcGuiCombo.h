@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tcEditOptions.h"
 #include "tcGuiObject.h"
 #include "tcListColours.h"
 
@@ -29,14 +30,8 @@ public:
     const tcListColours &colours() const { return m_colours; }
     bool reverse() const { return m_reverse; }
     void setReverse(bool on) { m_reverse = on; }
-    bool isEditable() const { return m_editable; }
-    void setEditable(bool on) { m_editable = on; }
-    bool isDoubleClickable() const { return m_doubleClickable; }
-    void setDoubleClickable(bool on) { m_doubleClickable = on; }
-    const tcString &units() const { return m_units; }
-    void setUnits(const tcString &text) { m_units = text; }
-    const tcString &pattern() const { return m_pattern; }
-    void setPattern(const tcString &text) { m_pattern = text; }
+    tcEditOptions &editOptions() { return m_edit; }
+    const tcEditOptions &editOptions() const { return m_edit; }
     const tcString &userText() const { return m_userText; }
     bool captionXGiven() const { return m_captionXGiven; }
     bool captionYGiven() const { return m_captionYGiven; }
@@ -51,10 +46,7 @@ private:
     const tcSkinFont *m_listFont = nullptr;
     tcListColours m_colours;
     bool m_reverse = false;
-    bool m_editable = false;
-    bool m_doubleClickable = false;
-    tcString m_units;
-    tcString m_pattern{"-?\\d*\\.\\d+"};
+    tcEditOptions m_edit;
     tcString m_userText{"--------"};
     bool m_captionXGiven = false;
     bool m_captionYGiven = false;

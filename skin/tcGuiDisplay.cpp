@@ -36,10 +36,7 @@ void tcGuiDisplay::copyAppearance(const tcGuiObject &from)
     m_bgErrorTransparent = other.m_bgErrorTransparent;
     m_bgWarnTransparent = other.m_bgWarnTransparent;
     m_frameTransparent = other.m_frameTransparent;
-    m_editable = other.m_editable;
-    m_units = other.m_units;
-    m_pattern = other.m_pattern;
-    m_doubleClickable = other.m_doubleClickable;
+    m_edit = other.m_edit;
 }
 
 const char *tcGuiDisplay::defaultFontName() const

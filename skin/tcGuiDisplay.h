@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tcEditOptions.h"
 #include "tcGuiObject.h"
 
 // A value display: a short text in a box, with colours for the normal, error and warning states.
@@ -25,14 +26,8 @@ public:
     void setCharacterCount(int n) { m_characterCount = n; }
     bool pad() const { return m_pad; }
     void setPad(bool on) { m_pad = on; }
-    bool isEditable() const { return m_editable; }
-    void setEditable(bool on) { m_editable = on; }
-    bool isDoubleClickable() const { return m_doubleClickable; }
-    void setDoubleClickable(bool on) { m_doubleClickable = on; }
-    const tcString &units() const { return m_units; }
-    void setUnits(const tcString &text) { m_units = text; }
-    const tcString &pattern() const { return m_pattern; }
-    void setPattern(const tcString &text) { m_pattern = text; }
+    tcEditOptions &editOptions() { return m_edit; }
+    const tcEditOptions &editOptions() const { return m_edit; }
 
 private:
     int m_characterCount = 8;
@@ -46,8 +41,5 @@ private:
     bool m_bgErrorTransparent = false;
     bool m_bgWarnTransparent = false;
     bool m_frameTransparent = true;
-    bool m_editable = false;
-    bool m_doubleClickable = false;
-    tcString m_units;
-    tcString m_pattern{"-?\\d*\\.\\d+"};
+    tcEditOptions m_edit;
 };

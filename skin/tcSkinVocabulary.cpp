@@ -669,21 +669,20 @@ void setDrop(tcXmlData *reader, const char *value, int which)
 // Typing options shared by displays and combos.
 enum EditAttr : int { Editable, Units, Pattern, DoubleClickable };
 
-template <class T>
-void setEditOption(T *object, const char *value, int which)
+void setEditOption(tcEditOptions &options, const char *value, int which)
 {
     switch (which) {
     case Editable:
-        object->setEditable(true);
+        options.editable = true;
         break;
     case Units:
-        object->setUnits(tcString(value));
+        options.units = value;
         break;
     case Pattern:
-        object->setPattern(tcString(value));
+        options.pattern = value;
         break;
     default:
-        object->setDoubleClickable(flag0(value));
+        options.doubleClickable = flag0(value);
         break;
     }
 }
@@ -704,7 +703,7 @@ void setComboMode(tcXmlData *reader, const char *value, int which)
         combo->setModeFlag(flag0(value));
         break;
     default:
-        setEditOption(combo, value, which);
+        setEditOption(combo->editOptions(), value, which);
         break;
     }
 }
@@ -785,7 +784,7 @@ void setDisplayMode(tcXmlData *reader, const char *value, int which)
     if (which == DisplayMarquee) {
         display->setModeFlag(flag0(value));
     } else {
-        setEditOption(display, value, which);
+        setEditOption(display->editOptions(), value, which);
     }
 }
 

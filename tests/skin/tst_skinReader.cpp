@@ -632,9 +632,9 @@ void tst_SkinReader::kindAttributes()
     QVERIFY(!display->isTransparent(tcGuiDisplay::FrameColour));
     QCOMPARE(display->colour(tcGuiDisplay::FrameColour), 0xFF333333u);
     QVERIFY(display->modeFlag());
-    QVERIFY(display->isEditable()); // "editable" counts by being there
-    QVERIFY(display->units() == "Hz" && display->pattern() == "\\d+");
-    QVERIFY(display->isDoubleClickable());
+    QVERIFY(display->editOptions().editable); // "editable" counts by being there
+    QVERIFY(display->editOptions().units == "Hz" && display->editOptions().pattern == "\\d+");
+    QVERIFY(display->editOptions().doubleClickable);
 
     auto *combo = static_cast<tcGuiCombo *>(find(*bench, "C"));
     QCOMPARE(combo->type(), int(tcGuiCombo::Roll));
@@ -643,7 +643,7 @@ void tst_SkinReader::kindAttributes()
     QCOMPARE(combo->colours().value[tcListColours::BgSelect], 0xFF000080u);
     QCOMPARE(combo->rows(), 7);
     QCOMPARE(combo->listFont(), bench->findFont("F"));
-    QVERIFY(combo->reverse() && combo->modeFlag() && combo->isEditable());
+    QVERIFY(combo->reverse() && combo->modeFlag() && combo->editOptions().editable);
     QVERIFY(combo->captionXGiven() && !combo->captionYGiven());
 
     auto *list = static_cast<tcGuiListbox *>(find(*bench, "LB"));
