@@ -1,10 +1,11 @@
 #include "tcGuiNavKnombo.h"
 
 tcGuiNavKnombo::tcGuiNavKnombo(tcBench *bench, const tcString &name)
-    : tcGuiObject(bench, name, tcGuiKind::NavKnombo)
+    : tcGuiKnob(bench, name, tcGuiKind::NavKnombo)
 {
-    m_width = 20;
-    m_height = 20;
+    // No items yet: the highest index is -1.
+    m_minimum = 0;
+    m_maximum = -1;
 }
 
 std::unique_ptr<tcGuiObject> tcGuiNavKnombo::clone(tcBench *bench) const
@@ -14,13 +15,8 @@ std::unique_ptr<tcGuiObject> tcGuiNavKnombo::clone(tcBench *bench) const
 
 void tcGuiNavKnombo::copyAppearance(const tcGuiObject &from)
 {
-    tcGuiObject::copyAppearance(from);
-    if (&from == this || from.kind() != m_kind) {
-        return;
+    tcGuiKnob::copyAppearance(from);
+    if (&from != this && from.kind() == m_kind) {
+        m_wrap = static_cast<const tcGuiNavKnombo &>(from).m_wrap;
     }
-    const auto &other = static_cast<const tcGuiNavKnombo &>(from);
-    m_ringStyle = other.m_ringStyle;
-    m_knobImage = other.m_knobImage;
-    m_lightImage = other.m_lightImage;
-    m_wrap = other.m_wrap;
 }

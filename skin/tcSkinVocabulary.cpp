@@ -539,27 +539,17 @@ void setKnobType(tcXmlData *reader, const char *value, int)
     if (style < 0) {
         return;
     }
-    tcGuiObject *object = objectOf(reader);
-    if (object->kind() == tcGuiKind::NavKnombo) {
-        static_cast<tcGuiNavKnombo *>(object)->setRingStyle(style);
-    } else {
-        static_cast<tcGuiKnob *>(object)->setRingStyle(style);
-    }
+    // Knobs, navigation knobs and knob-combos are all knobs.
+    static_cast<tcGuiKnob *>(objectOf(reader))->setRingStyle(style);
 }
 
 enum KnobImage : int { KnobStrip, LightStrip };
 
 void setKnobBitmap(tcXmlData *reader, const char *value, int which)
 {
-    tcGuiObject *object = objectOf(reader);
+    auto *knob = static_cast<tcGuiKnob *>(objectOf(reader));
     tcGuiImage *strip = image(reader, value);
-    if (object->kind() == tcGuiKind::NavKnombo) {
-        auto *knombo = static_cast<tcGuiNavKnombo *>(object);
-        which == KnobStrip ? knombo->setKnobImage(strip) : knombo->setLightImage(strip);
-    } else {
-        auto *knob = static_cast<tcGuiKnob *>(object);
-        which == KnobStrip ? knob->setKnobImage(strip) : knob->setLightImage(strip);
-    }
+    which == KnobStrip ? knob->setKnobImage(strip) : knob->setLightImage(strip);
 }
 
 void setSliderDirection(tcXmlData *reader, const char *value, int)
