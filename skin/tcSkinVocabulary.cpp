@@ -11,7 +11,6 @@
 #include "tcGuiLabel.h"
 #include "tcGuiListbox.h"
 #include "tcGuiMeter.h"
-#include "tcGuiNavKnombo.h"
 #include "tcGuiRadioGroup.h"
 #include "tcGuiRadioItem.h"
 #include "tcGuiSlider.h"
