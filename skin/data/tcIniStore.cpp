@@ -96,6 +96,54 @@ ProfileLine classify(const std::string &raw)
     return line;
 }
 
+// The lines of a profile file without their line ends; none when it cannot be read.
+std::vector<std::string> readProfileLines(const QString &path)
+{
+    std::vector<std::string> lines;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return lines;
+    }
+    while (!file.atEnd()) {
+        std::string line = file.readLine().toStdString();
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Replaces the key's line in the section, or adds it after the section's last key, or adds the
+// section with the key at the end.
+void setProfileLine(std::vector<std::string> &lines, const char *section, const char *key,
+                    const std::string &newLine)
+{
+    int lastInSection = -1;
+    bool inSection = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const ProfileLine line = classify(lines[i]);
+        if (line.kind == ProfileLine::Section) {
+            inSection = sameName(line.name, section);
+            if (inSection && lastInSection < 0) {
+                lastInSection = int(i);
+            }
+        } else if (inSection && line.kind == ProfileLine::Key) {
+            if (sameName(line.name, key)) {
+                lines[i] = newLine;
+                return;
+            }
+            lastInSection = int(i);
+        }
+    }
+    if (lastInSection < 0) {
+        lines.push_back(std::string("[") + section + "]");
+        lines.push_back(newLine);
+    } else {
+        lines.insert(lines.begin() + lastInSection + 1, newLine);
+    }
+}
+
 } // namespace
 
 tcIniStore::tcIniStore(const QString &path, int mode)
@@ -353,58 +401,8 @@ std::string tcIniStore::profileLookup(const char *section, const char *key, bool
 
 void tcIniStore::profileWrite(const char *section, const char *key, const char *value)
 {
-    QByteArray content;
-    {
-        QFile file(m_path);
-        if (file.open(QIODevice::ReadOnly)) {
-            content = file.readAll();
-        }
-    }
-    std::vector<std::string> lines;
-    size_t start = 0;
-    const std::string text = content.toStdString();
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        lines.push_back(line);
-        start = end + 1;
-    }
-    const std::string newLine = std::string(key) + "=" + value;
-    int sectionLine = -1;
-    int lastInSection = -1;
-    bool inSection = false;
-    bool replaced = false;
-    for (size_t i = 0; i < lines.size() && !replaced; ++i) {
-        const ProfileLine line = classify(lines[i]);
-        if (line.kind == ProfileLine::Section) {
-            inSection = sameName(line.name, section);
-            if (inSection && sectionLine < 0) {
-                sectionLine = int(i);
-                lastInSection = int(i);
-            }
-        } else if (inSection) {
-            if (line.kind == ProfileLine::Key && sameName(line.name, key)) {
-                lines[i] = newLine;
-                replaced = true;
-            } else if (line.kind == ProfileLine::Key) {
-                lastInSection = int(i);
-            }
-        }
-    }
-    if (!replaced) {
-        if (sectionLine < 0) {
-            lines.push_back(std::string("[") + section + "]");
-            lines.push_back(newLine);
-        } else {
-            lines.insert(lines.begin() + lastInSection + 1, newLine);
-        }
-    }
+    std::vector<std::string> lines = readProfileLines(m_path);
+    setProfileLine(lines, section, key, std::string(key) + "=" + value);
     QByteArray out;
     for (const std::string &line : lines) {
         out += QByteArray::fromStdString(line);
