@@ -1,5 +1,6 @@
 #include "tcPackageList.h"
 
+#include "tcFileName.h"
 #include "tcIniStore.h"
 #include "tcPresetIndex.h"
 
@@ -43,7 +44,7 @@ bool pkg_list_contains(const tcIniStore &store, const QString &name)
 
 int pkg_list_add(tcIniStore &store, const QString &name)
 {
-    if (!pset_is_plain_name(name) || name.contains(QLatin1Char(';'))) {
+    if (!tcIsPlainFileName(name) || name.contains(QLatin1Char(';'))) {
         return -1;
     }
     if (pkg_list_contains(store, name)) {
@@ -91,7 +92,7 @@ bool is_package_root(const tcIniStore &store, const QString &favorites, const QS
     const QString target = cleanAbsolute(folder);
     const QDir root(favorites);
     for (const QString &name : pkg_list(store)) {
-        if (!pset_is_plain_name(name)) {
+        if (!tcIsPlainFileName(name)) {
             continue;
         }
         const QFileInfo info(root.filePath(name));

@@ -1,5 +1,6 @@
 #include "tcPresetIndex.h"
 
+#include "tcFileName.h"
 #include "tcLogMessage.h"
 #include "tcPackageList.h"
 
@@ -21,24 +22,6 @@ QString indexPath(const QString &folder)
 
 } // namespace
 
-bool pset_is_plain_name(const QString &name)
-{
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
-        return false;
-    }
-    for (QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('\n') ||
-            c == QLatin1Char('\r') || c == QChar(0)) {
-            return false;
-        }
-    }
-#ifdef Q_OS_WIN
-    if (name.contains(QLatin1Char(':'))) {
-        return false;
-    }
-#endif
-    return true;
-}
 
 QStringList idx_read(const QString &folder)
 {
@@ -79,7 +62,7 @@ int idx_write(const QString &folder, const QStringList &names)
 
 int idx_add(const QString &folder, const QString &name)
 {
-    if (!pset_is_plain_name(name)) {
+    if (!tcIsPlainFileName(name)) {
         return -1;
     }
     QStringList names = idx_read(folder);
@@ -101,7 +84,7 @@ int idx_remove(const QString &folder, const QString &name)
 
 int idx_rename(const QString &folder, const QString &oldName, const QString &newName)
 {
-    if (!pset_is_plain_name(newName)) {
+    if (!tcIsPlainFileName(newName)) {
         return -1;
     }
     QStringList names = idx_read(folder);
@@ -144,7 +127,7 @@ QStringList folder_list_presets(const QString &folder)
     for (const QString &name : indexed) {
         // Index lines are only ever names inside this folder; anything else is passed over
         // (and kept in the index) like a name whose file is gone.
-        if (!pset_is_plain_name(name) || seen.contains(name)) {
+        if (!tcIsPlainFileName(name) || seen.contains(name)) {
             continue;
         }
         if (QFileInfo(dir.filePath(name)).isFile()) {

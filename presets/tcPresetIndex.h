@@ -12,11 +12,6 @@ class tcIniStore;
 
 inline constexpr const char *PsetIndexFileName = "q9_pset_idx.txt";
 
-// True for a name that can only mean a file directly inside a folder: not empty, not "." or
-// "..", no path separator, no line break, no NUL. Index and package names must be such names,
-// so that no line of an index or the package list can reach outside its folder.
-bool pset_is_plain_name(const QString &name);
-
 // The non-empty lines of the folder's index (line ends dropped, CR LF too), in file order;
 // empty when there is no index or it cannot be read.
 QStringList idx_read(const QString &folder);

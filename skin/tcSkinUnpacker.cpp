@@ -1,5 +1,7 @@
 #include "tcSkinUnpacker.h"
 
+#include "tcFileName.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,13 +25,6 @@ uint32_t readLe(const char *bytes, int size)
 }
 
 } // namespace
-
-bool tcSkinUnpacker::isPlainFileName(const QString &name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-           !name.contains(QLatin1Char(':'));
-}
 
 int tcSkinUnpacker::unpack(const QString &packFile, const QString &targetFolder)
 {
@@ -67,7 +62,7 @@ int tcSkinUnpacker::unpack(const QString &packFile, const QString &targetFolder)
         const QByteArray rawName = pack.read(nameLength);
         const int end = rawName.indexOf('\0');
         const QString name = QString::fromLocal8Bit(end < 0 ? rawName : rawName.left(end));
-        if (!isPlainFileName(name)) {
+        if (!tcIsPlainFileName(name)) {
             break;
         }
         QSaveFile out(target.filePath(name));

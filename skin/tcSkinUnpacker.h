@@ -22,9 +22,6 @@ public:
     const QString &errorText() const { return m_error; }
     const QString &temporaryFolder() const { return m_temporaryFolder; }
 
-    // A name that may become a file in the target folder: not empty, no folder part, not "..".
-    static bool isPlainFileName(const QString &name);
-
 private:
     QString m_error = QStringLiteral("Unknown Error");
     QString m_temporaryFolder;

@@ -1,5 +1,6 @@
 #include "tcIniStore.h"
 #include "tcPackageList.h"
+#include "tcFileName.h"
 #include "tcPresetIndex.h"
 
 #include <QDir>
@@ -124,9 +125,9 @@ void tst_PresetIndex::namesNeverLeaveTheFolder()
     QCOMPARE(idx_add(folder, ""), -1);
     QCOMPARE(idx_rename(folder, "own.q9", ".."), -1);
     QCOMPARE(idx_read(folder), lines);
-    QVERIFY(!pset_is_plain_name(QString::fromLatin1("x\0y", 3)));
-    QVERIFY(pset_is_plain_name("Vocal 1.q9"));
-    QVERIFY(pset_is_plain_name("..q9"));
+    QVERIFY(!tcIsPlainFileName(QString::fromLatin1("x\0y", 3)));
+    QVERIFY(tcIsPlainFileName("Vocal 1.q9"));
+    QVERIFY(tcIsPlainFileName("..q9"));
 }
 
 void tst_PresetIndex::indexEdits_data()
