@@ -4,10 +4,10 @@
 #include "tcLogMessage.h"
 #include "tcParamValue.h"
 #include "tcRc4.h"
+#include "tcSafeFile.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 
 #include <charconv>
 #include <cmath>
@@ -340,11 +340,12 @@ int pset_write_stream(QIODevice &out, const PSET_SUMMARY &summary, const tcSetti
 
 int pset_write(const QString &path, const PSET_SUMMARY &summary, const tcSettings &settings)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || pset_write_stream(file, summary, settings) != 0 ||
-        !file.commit()) {
+    const auto now = uint32_t(QDateTime::currentSecsSinceEpoch() & 0xFFFFFFFF);
+    QString error;
+    if (tcSafeFile::writeFile(path, pset_encode(summary, settings, now),
+                              tcSafeFile::DefaultPermissions, &error) != 0) {
         tcLogMessage(0, LogError, "PRESET WRITE FAILED: %s (%s)\n", qPrintable(path),
-                     qPrintable(file.errorString()));
+                     qPrintable(error));
         return -1;
     }
     return 0;

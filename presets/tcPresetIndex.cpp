@@ -3,11 +3,11 @@
 #include "tcFileName.h"
 #include "tcLogMessage.h"
 #include "tcPackageList.h"
+#include "tcSafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 namespace {
@@ -44,17 +44,16 @@ QStringList idx_read(const QString &folder)
 
 int idx_write(const QString &folder, const QStringList &names)
 {
-    QSaveFile file(indexPath(folder));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        tcLogMessage(0, LogError, "INDEX WRITE FAILED: %s\n", qPrintable(file.fileName()));
-        return -1;
-    }
+    QByteArray text;
     for (const QString &name : names) {
-        file.write(name.toUtf8());
-        file.write("\n");
+        text += name.toUtf8();
+        text += '\n';
     }
-    if (!file.commit()) {
-        tcLogMessage(0, LogError, "INDEX WRITE FAILED: %s\n", qPrintable(file.fileName()));
+    QString error;
+    if (tcSafeFile::writeFile(indexPath(folder), text, tcSafeFile::DefaultPermissions, &error) !=
+        0) {
+        tcLogMessage(0, LogError, "INDEX WRITE FAILED: %s (%s)\n", qPrintable(indexPath(folder)),
+                     qPrintable(error));
         return -1;
     }
     return 0;

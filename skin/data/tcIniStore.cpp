@@ -1,9 +1,9 @@
 #include "tcIniStore.h"
 
 #include "tcLogMessage.h"
+#include "tcSafeFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstring>
 #include <expat.h>
@@ -159,9 +159,7 @@ tcIniStore::tcIniStore(const QString &path, int mode)
 
 tcIniStore::~tcIniStore()
 {
-    if (m_mode == XmlMode) {
-        flush();
-    }
+    flush();
 }
 
 std::string tcIniStore::combinedKey(const char *section, const char *key)
@@ -256,7 +254,8 @@ void tcIniStore::setText(const char *section, const char *key, const char *value
     if (m_mode == XmlMode) {
         m_values[combinedKey(section, key)] = value ? value : "";
     } else {
-        profileWrite(section, key, value ? value : "");
+        m_pending.emplace_back(section ? section : "", key ? key : "", value ? value : "");
+        profileWrite();
     }
 }
 
@@ -272,7 +271,10 @@ void tcIniStore::setBool(const char *section, const char *key, bool value)
 
 int tcIniStore::flush()
 {
-    if (m_mode != XmlMode || !m_dirty) {
+    if (m_mode == ProfileMode) {
+        return m_pending.empty() ? 0 : profileWrite();
+    }
+    if (!m_dirty) {
         return 0;
     }
     m_dirty = false;
@@ -363,15 +365,10 @@ void tcIniStore::readXml()
 
 int tcIniStore::writeXml()
 {
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    QString error;
+    if (tcSafeFile::writeFile(m_path, xmlText(m_values), m_permissions, &error) != 0) {
         tcLogMessage(0, LogError, "Error creating config file %s\n", m_path.toLocal8Bit().constData());
-        return -1;
-    }
-    file.setPermissions(m_permissions);
-    file.write(xmlText(m_values));
-    if (!file.commit()) {
-        tcLogMessage(0, LogError, "Error creating config file %s\n", m_path.toLocal8Bit().constData());
+        tcLogMessage(0, LogError, "%s\n", error.toLocal8Bit().constData());
         return -1;
     }
     return 0;
@@ -380,6 +377,14 @@ int tcIniStore::writeXml()
 std::string tcIniStore::profileLookup(const char *section, const char *key, bool *found) const
 {
     *found = false;
+    // A value whose write failed is still the store's value until a flush puts it on disk.
+    for (auto it = m_pending.rbegin(); it != m_pending.rend(); ++it) {
+        if (sameName(std::get<0>(*it), section ? section : "") &&
+            sameName(std::get<1>(*it), key ? key : "")) {
+            *found = true;
+            return std::get<2>(*it);
+        }
+    }
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
@@ -399,17 +404,23 @@ std::string tcIniStore::profileLookup(const char *section, const char *key, bool
     return {};
 }
 
-void tcIniStore::profileWrite(const char *section, const char *key, const char *value)
+int tcIniStore::profileWrite()
 {
     std::vector<std::string> lines = readProfileLines(m_path);
-    setProfileLine(lines, section, key, std::string(key) + "=" + value);
+    for (const auto &[section, key, value] : m_pending) {
+        setProfileLine(lines, section.c_str(), key.c_str(), key + "=" + value);
+    }
     QByteArray out;
     for (const std::string &line : lines) {
         out += QByteArray::fromStdString(line);
         out += '\n';
     }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
+    QString error;
+    if (tcSafeFile::writeFile(m_path, out, m_permissions, &error) != 0) {
         tcLogMessage(0, LogError, "Error creating config file %s\n", m_path.toLocal8Bit().constData());
+        tcLogMessage(0, LogError, "%s\n", error.toLocal8Bit().constData());
+        return -1;
     }
+    m_pending.clear();
+    return 0;
 }

@@ -5,6 +5,8 @@
 
 #include <map>
 #include <string>
+#include <tuple>
+#include <vector>
 
 // The program's settings store: values under sections and keys, kept either in the program's own
 // small XML format (XmlMode) or in a plain profile-style INI file (ProfileMode).
@@ -30,7 +32,8 @@ public:
     void setBool(const char *section, const char *key, bool value);
 
     // Writes the file when something changed; returns 0, or -1 when the file could not be
-    // written (the changes then stay pending for the next flush).
+    // written (the changes then stay pending for the next flush). In profile mode each set
+    // writes at once; a set whose write failed is kept and written by the next set or flush.
     int flush();
 
     int mode() const { return m_mode; }
@@ -54,12 +57,15 @@ private:
     void readXml();
     int writeXml();
     std::string profileLookup(const char *section, const char *key, bool *found) const;
-    void profileWrite(const char *section, const char *key, const char *value);
+    // Writes the pending profile values into the file; 0, or -1 with them still pending.
+    int profileWrite();
     static std::string combinedKey(const char *section, const char *key);
 
     QString m_path;
     int m_mode;
     bool m_dirty = false;
     std::map<std::string, std::string> m_values;
+    // Profile mode: values set but not yet on disk (section, key, value), in the order set.
+    std::vector<std::tuple<std::string, std::string, std::string>> m_pending;
     QFileDevice::Permissions m_permissions;
 };

@@ -1,12 +1,12 @@
 #include "tcXmlData.h"
 
 #include "tcLogMessage.h"
+#include "tcSafeFile.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <cstring>
@@ -34,23 +34,20 @@ int tcXmlData::write()
     if (m_path.isEmpty()) {
         return -1;
     }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        tcLogMessage(0, LogError, "Error creating config file %s\n", local(m_path).constData());
-        return -1;
-    }
+    QByteArray text;
     int result;
     {
-        QTextStream out(&file);
+        QTextStream out(&text, QIODevice::WriteOnly);
         result = writeBody(out);
         out.flush();
     }
     if (result != 0) {
-        file.cancelWriting();
         return result;
     }
-    if (!file.commit()) {
+    QString error;
+    if (tcSafeFile::writeFile(m_path, text, tcSafeFile::DefaultPermissions, &error) != 0) {
         tcLogMessage(0, LogError, "Error creating config file %s\n", local(m_path).constData());
+        tcLogMessage(0, LogError, "%s\n", local(error).constData());
         return -1;
     }
     return 0;

@@ -1,11 +1,11 @@
 #include "tcSkinUnpacker.h"
 
 #include "tcFileName.h"
+#include "tcSafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstdint>
 
@@ -65,18 +65,19 @@ int tcSkinUnpacker::unpack(const QString &packFile, const QString &targetFolder)
         if (!tcIsPlainFileName(name)) {
             break;
         }
-        QSaveFile out(target.filePath(name));
-        if (!out.open(QIODevice::WriteOnly)) {
+        tcSafeFile out(target.filePath(name));
+        if (!out.open()) {
             break;
         }
         while (contentLength > 0) {
             const QByteArray chunk = pack.read(qMin(contentLength, CopyBlock));
-            if (chunk.isEmpty()) {
+            if (chunk.isEmpty() || !out.write(chunk)) {
                 break;
             }
-            out.write(chunk);
             contentLength -= chunk.size();
         }
+        // A pack that ends inside its last entry still gives that file what was there; a file
+        // that could not be written in full is not put in place at all.
         if (!out.commit() || contentLength > 0) {
             break;
         }
