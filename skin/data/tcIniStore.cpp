@@ -293,12 +293,11 @@ QByteArray tcIniStore::xmlText(const std::map<std::string, std::string> &values)
     for (const auto &[combined, value] : values) {
         const size_t colon = combined.find(':');
         const std::string section = combined.substr(0, colon);
-        std::string key;
-        if (colon != std::string::npos) {
-            const size_t next = combined.find(':', colon + 1);
-            key = combined.substr(colon + 1, next == std::string::npos ? std::string::npos
-                                                                       : next - colon - 1);
-        }
+        // The key is all that follows the section's colon. Cutting it at a further colon (as
+        // in "b:c", a valid attribute name) would write "b:c" and "b:d" both as "b": a repeated
+        // attribute, which makes the whole file unreadable from there on.
+        const std::string key =
+            colon == std::string::npos ? std::string() : combined.substr(colon + 1);
         if (!open || section != previous) {
             if (open) {
                 out += "/>\n";
@@ -392,6 +391,11 @@ std::string tcIniStore::profileLookup(const char *section, const char *key, bool
     bool inSection = false;
     while (!file.atEnd()) {
         const QByteArray raw = file.readLine(ProfileLineLimit);
+        // Only the start of an overlong line is looked at; the rest of it is no line of its
+        // own (the writer keeps the line whole, so a "key=" inside it is no key either).
+        for (QByteArray rest = raw; !rest.isEmpty() && !rest.endsWith('\n') && !file.atEnd();) {
+            rest = file.readLine(ProfileLineLimit);
+        }
         const ProfileLine line = classify(raw.toStdString());
         if (line.kind == ProfileLine::Section) {
             inSection = sameName(line.name, section ? section : "");

@@ -40,6 +40,8 @@ private slots:
     void failedFlushStaysDirty();
     void writesAtomicallyWithPermissions();
     void profileMode();
+    void profileOverlongLineHoldsNoKey();
+    void keysWithColonsSurviveAFlush();
 
 private:
     QString path(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
@@ -250,6 +252,38 @@ void tst_IniStore::profileMode()
     writeAll(file, QByteArray(5 * 1024 * 1024, '\xfe'));
     tcIniStore binary(file, tcIniStore::ProfileMode);
     QCOMPARE(binary.getText("scale", "X", "1.0"), std::string("1.0"));
+}
+
+void tst_IniStore::profileOverlongLineHoldsNoKey()
+{
+    // A "Y=" far inside a long value is part of that value, for the reader as for the writer.
+    const QString file = path("ap_scale.ini");
+    const QByteArray note = "NOTE=" + QByteArray(4090, 'n'); // "Y=" starts at byte 4095
+    writeAll(file, "[scale]\n" + note + "Y=7\nX=2\n");
+    tcIniStore store(file, tcIniStore::ProfileMode);
+    QCOMPARE(store.getText("scale", "Y", "1.0"), std::string("1.0"));
+    QCOMPARE(store.getText("scale", "X", "1.0"), std::string("2"));
+    store.setText("scale", "Y", "3.5");
+    QCOMPARE(store.getText("scale", "Y", "1.0"), std::string("3.5"));
+    QVERIFY(readAll(file).contains(note + "Y=7\n"));
+}
+
+void tst_IniStore::keysWithColonsSurviveAFlush()
+{
+    // Attribute and element names may hold colons; each key must come back as it was read and
+    // the sections after them must not be lost.
+    const QString file = path("q9.ini");
+    writeAll(file, "<INI><A b:c=\"1\" b:d=\"2\"/><x:y k=\"3\"/><OPTIONS ONLINE=\"0\"/></INI>");
+    {
+        tcIniStore store(file, tcIniStore::XmlMode);
+        store.setInt("OPTIONS", "ONLINE", 1);
+        QCOMPARE(store.flush(), 0);
+    }
+    const tcIniStore again(file, tcIniStore::XmlMode);
+    QCOMPARE(again.getText("A", "b:c", ""), std::string("1"));
+    QCOMPARE(again.getText("A", "b:d", ""), std::string("2"));
+    QCOMPARE(again.getText("x", "y:k", ""), std::string("3"));
+    QCOMPARE(again.getInt("OPTIONS", "ONLINE", 0), 1);
 }
 
 QTEST_APPLESS_MAIN(tst_IniStore)
