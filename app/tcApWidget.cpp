@@ -13,6 +13,7 @@
 #include "tcLiveSettings.h"
 #include "tcLiveSettingsDirty.h"
 #include "tcLogMessage.h"
+#include "tcPackage.h"
 #include "tcParamCatalogue.h"
 #include "tcMeterStore.h"
 #include "tcPresetGrabber.h"
@@ -252,15 +253,28 @@ void tcApWidget::startTimers()
 
 void tcApWidget::slot_preset_pkg_install()
 {
-    QDir autoload(m_folders.presets);
-    autoload.mkpath(QStringLiteral("autoload"));
-    autoload.cd(QStringLiteral("autoload"));
-    const QStringList packages =
-        autoload.entryList({QStringLiteral("*.pkg")}, QDir::Files, QDir::Unsorted);
-    if (!packages.isEmpty()) {
-        // Package installation arrives with the preset packages; until then the files wait.
-        tcDebugMessage("AUTOLOAD: %d package(s) waiting in %s", int(packages.size()),
-                       local(autoload.path()).constData());
+    QDir presets(m_folders.presets);
+    presets.mkpath(QStringLiteral("autoload"));
+    const QList<tcAutoloadResult> results =
+        pkg_autoload(*m_mainStore, presets.filePath(QStringLiteral("autoload")), m_folders.favorites);
+    if (results.isEmpty()) {
+        return;
+    }
+    m_mainStore->flush();
+    for (const tcAutoloadResult &result : results) {
+        if (result.rc == 0) {
+            continue;
+        }
+        QString text = QStringLiteral("Unable to install preset package");
+        const QString reason = pkg_install_error_text(result.error);
+        if (!reason.isEmpty()) {
+            text += QStringLiteral("\n\n") + reason;
+        }
+        text += result.keptAs.isEmpty()
+                    ? QStringLiteral("\n\nThe package %1 stays in the autoload folder.").arg(result.package)
+                    : QStringLiteral("\n\nThe package was kept as %1.")
+                          .arg(QDir::toNativeSeparators(result.keptAs));
+        QMessageBox::information(this, QStringLiteral("Error"), text);
     }
 }
 

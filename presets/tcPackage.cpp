@@ -580,3 +580,56 @@ QString slot_ranges_text(const QList<int> &slotList, bool *plural)
     }
     return text;
 }
+
+// ---- start-up autoload -------------------------------------------------------------------------
+
+namespace {
+
+// Moves a package that could not be installed into autoload/failed; its new path, or empty.
+QString keepFailedPackage(const QDir &autoload, const QString &fileName)
+{
+    const QString failedFolder = autoload.filePath(QStringLiteral("failed"));
+    const QFileInfo folderInfo(failedFolder);
+    if (folderInfo.isSymLink() || (folderInfo.exists() && !folderInfo.isDir()) ||
+        !QDir().mkpath(failedFolder)) {
+        return {};
+    }
+    const QFileInfo info(fileName);
+    for (int n = 1; n <= 99; ++n) {
+        const QString name = n == 1 ? fileName
+                                    : QStringLiteral("%1 (%2).%3")
+                                          .arg(info.completeBaseName())
+                                          .arg(n)
+                                          .arg(info.suffix());
+        const QString target = QDir(failedFolder).filePath(name);
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+            continue;
+        }
+        return QFile::rename(autoload.filePath(fileName), target) ? target : QString();
+    }
+    return {};
+}
+
+} // namespace
+
+QList<tcAutoloadResult> pkg_autoload(tcIniStore &store, const QString &autoloadFolder,
+                                     const QString &favorites)
+{
+    QList<tcAutoloadResult> results;
+    const QDir autoload(autoloadFolder);
+    const QStringList packages = autoload.entryList({QStringLiteral("*.pkg")},
+                                                    QDir::Files | QDir::NoSymLinks, QDir::Name);
+    for (const QString &package : packages) {
+        tcAutoloadResult result;
+        result.package = package;
+        result.rc = pkg_install(store, favorites, autoload.filePath(package), &result.error);
+        if (result.rc == 0) {
+            QFile::remove(autoload.filePath(package));
+        } else {
+            result.keptAs = keepFailedPackage(autoload, package);
+            tcLogMessage(0, LogError, "AUTOLOAD FAILED: %s\n", qPrintable(package));
+        }
+        results.append(result);
+    }
+    return results;
+}

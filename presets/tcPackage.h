@@ -138,3 +138,21 @@ int fpp_write(const QString &packageFile, const QList<int> &slotList,
 // The 1-based slot numbers as ranges: slotList 0, 1, 2, 4, 6, 7 give "1-3,5,7,8" with plural set;
 // slot 4 alone gives "5" with plural clear.
 QString slot_ranges_text(const QList<int> &slotList, bool *plural = nullptr);
+
+// ---- start-up autoload -------------------------------------------------------------------------
+
+// What became of one package file of the autoload folder.
+struct tcAutoloadResult
+{
+    QString package;                 // the file name in the autoload folder
+    int rc = 0;                      // pkg_install's result
+    tcPackage::InstallError error{}; // its reason when it failed
+    QString keptAs;                  // a failed package's new path ("autoload/failed/..."), or
+                                     // empty when it could not be moved and stayed where it was
+};
+
+// Installs every "*.pkg" file of the autoload folder (name order). An installed package file
+// is deleted; one whose install failed is moved into the "failed" folder beside it (renamed
+// " (2)" and on when the name is taken there) so the user's file is never lost.
+QList<tcAutoloadResult> pkg_autoload(tcIniStore &store, const QString &autoloadFolder,
+                                     const QString &favorites);

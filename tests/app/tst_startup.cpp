@@ -3,7 +3,9 @@
 #include "tcDeviceInfo.h"
 #include "tcDeviceList.h"
 #include "tcIniStore.h"
+#include "tcModalHelper.h"
 
+#include <QMessageBox>
 #include <QtTest>
 
 #include <cstdio>
@@ -80,7 +82,7 @@ private slots:
     void storedDeviceAndOnLineFlag();
     void legacySettingsFileIsRenamed();
     void unreadableSettingsGiveDefaults();
-    void autoloadKeepsPackagesUntilTheyCanBeInstalled();
+    void autoloadInstallsPackagesAndKeepsTheFailedOnes();
     void teardownFlushesTheMainStore();
 
 private:
@@ -296,14 +298,43 @@ void tst_Startup::unreadableSettingsGiveDefaults()
     QCOMPARE(window->deviceText(), QStringLiteral("????????"));
 }
 
-void tst_Startup::autoloadKeepsPackagesUntilTheyCanBeInstalled()
+void tst_Startup::autoloadInstallsPackagesAndKeepsTheFailedOnes()
 {
-    QDir().mkpath(dataFolder() + "/presets/autoload");
-    QFile pkg(dataFolder() + "/presets/autoload/a.pkg");
-    QVERIFY(pkg.open(QIODevice::WriteOnly));
-    pkg.close();
+    const QString autoload = dataFolder() + "/presets/autoload";
+    QDir().mkpath(autoload);
+    // A good package: one preset file.
+    QByteArray good("\xBB\xBB\xAA\xAA", 4);
+    good += QByteArray(12, '\0');
+    good += QByteArray("\xCD\xAB\x04\x00\x02\x00\x00\x00", 8) + "a.q9" + QByteArray(2, '\xBE');
+    QFile goodFile(autoload + "/Studio.pkg");
+    QVERIFY(goodFile.open(QIODevice::WriteOnly));
+    goodFile.write(good);
+    goodFile.close();
+    // A package that is not one: it must not be lost.
+    QFile badFile(autoload + "/Broken.pkg");
+    QVERIFY(badFile.open(QIODevice::WriteOnly));
+    badFile.write("not a package at all");
+    badFile.close();
+
+    QString boxText;
+    onNextModal([&boxText](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Error"));
+        boxText = box->text();
+        box->accept();
+    });
     auto window = start({});
-    QVERIFY(QFile::exists(dataFolder() + "/presets/autoload/a.pkg"));
+    QTRY_VERIFY(!boxText.isEmpty());
+    QVERIFY(boxText.startsWith("Unable to install preset package"));
+    QVERIFY(boxText.contains("This is not an Q9 preset package."));
+    QVERIFY(boxText.contains("failed"));
+
+    QVERIFY(!QFile::exists(autoload + "/Studio.pkg"));
+    QCOMPARE(fileText(dataFolder() + "/presets/favorites/Studio/a.q9"), QByteArray("AA"));
+    QVERIFY(!QFile::exists(autoload + "/Broken.pkg"));
+    QCOMPARE(fileText(autoload + "/failed/Broken.pkg"), QByteArray("not a package at all"));
+    QCOMPARE(window->mainStore()->getText("PRESETS", "packages", ""), std::string("Studio"));
 }
 
 void tst_Startup::teardownFlushesTheMainStore()
