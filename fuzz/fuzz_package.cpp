@@ -42,14 +42,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         file.write(reinterpret_cast<const char *>(data), qint64(size));
     }
     QDir().mkpath(favorites);
-    tcIniStore store(root + "/q9.ini", tcIniStore::XmlMode);
-    const int rc = pkg_install(store, favorites, package);
+    QDir().mkpath(root + "/store");
+    QFile::remove(root + "/store/q9.ini");
+    int rc = 0;
+    {
+        tcIniStore store(root + "/store/q9.ini", tcIniStore::XmlMode);
+        rc = pkg_install(store, favorites, package);
+    }
     const QStringList inside =
         QDir(favorites).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     const QStringList beside =
         QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    // Only the package, the favorites folder and nothing else; one folder only after success.
-    if (beside.size() != 2 || inside.size() != (rc == 0 ? 1 : 0)) {
+    // The package, the favorites and the store folder and nothing else; one folder in the
+    // favorites only after success.
+    if (beside.size() != 3 || inside.size() != (rc == 0 ? 1 : 0)) {
         std::abort();
     }
     QDir(favorites).removeRecursively();
