@@ -1,8 +1,20 @@
 #include "tcGuiGraph.h"
 
+#include "tcBench.h"
+#include "tcGraphAxis.h"
+#include "tcSkinTables.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
 tcGuiGraph::tcGuiGraph(tcBench *bench, const tcString &name, tcGuiKind kind)
     : tcGuiObject(bench, name, kind)
 {}
+
+tcGuiGraph::~tcGuiGraph() = default;
 
 void tcGuiGraph::copyAppearance(const tcGuiObject &from)
 {
@@ -27,4 +39,244 @@ void tcGuiGraph::setGraphColour(int which, QRgb value)
 QRgb tcGuiGraph::graphColour(int which) const
 {
     return which >= 0 && which < BaseColourCount ? m_colours[which] : 0;
+}
+
+void tcGuiGraph::paintBackdrop(QPainter &) {}
+
+void tcGuiGraph::paintUnderGrid(QPainter &) {}
+
+void tcGuiGraph::paintOverGrid(QPainter &) {}
+
+void tcGuiGraph::paintUnclipped(QPainter &) {}
+
+void tcGuiGraph::paintOverlay(QPainter &) {}
+
+void tcGuiGraph::setGutters(int left, int right, int top, int bottom)
+{
+    m_gutters[GutterLeft] = left;
+    m_gutters[GutterRight] = right;
+    m_gutters[GutterTop] = top;
+    m_gutters[GutterBottom] = bottom;
+}
+
+void tcGuiGraph::setLabelAnchors(int leftRight, int rightLeft, int bottomTop, int titleX)
+{
+    m_leftLabelRight = leftRight;
+    m_rightLabelLeft = rightLeft;
+    m_bottomLabelTop = bottomTop;
+    m_titleX = titleX;
+}
+
+void tcGuiGraph::layoutPlot()
+{
+    m_plotWidth = m_width - m_gutters[GutterLeft] - m_gutters[GutterRight];
+    m_plotHeight = m_height - m_gutters[GutterBottom] - m_gutters[GutterTop];
+}
+
+void tcGuiGraph::createImage()
+{
+    // The image is kept at the resolution it is finally shown at, so that a scaled skin shows
+    // crisp lines and text instead of a stretched picture.
+    const double scale = imageScale();
+    const int w = std::max(1, int(std::ceil(m_width * scale)));
+    const int h = std::max(1, int(std::ceil(m_height * scale)));
+    m_image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    m_image.setDevicePixelRatio(scale);
+    m_dirty = true;
+}
+
+double tcGuiGraph::imageScale() const
+{
+    return m_bench && m_bench->isScaled()
+               ? std::max(m_bench->scaleFactorX(), m_bench->scaleFactorY())
+               : 1.0;
+}
+
+void tcGuiGraph::placePlot()
+{
+    m_plotRect =
+        QRect(m_x + m_gutters[GutterLeft], m_y + m_gutters[GutterTop], m_plotWidth, m_plotHeight);
+    m_frameRect = m_plotRect.adjusted(-1, -1, 1, 1);
+}
+
+void tcGuiGraph::repaintMoved(const QRect &before)
+{
+    if (m_bench) {
+        m_bench->invalidate(before | repaintRect());
+    }
+}
+
+void tcGuiGraph::postLoad()
+{
+    tcGuiObject::postLoad();
+    if (m_image.isNull()) {
+        createImage();
+    }
+    placePlot();
+}
+
+QFont tcGuiGraph::headingFont() const
+{
+    const tcSkinFont *font = m_bench ? m_bench->findFont("KWGUI_HFONT") : nullptr;
+    return font ? font->font : QFont();
+}
+
+void tcGuiGraph::paint(QPainter &painter)
+{
+    if (!m_visible) {
+        return;
+    }
+    if (!m_image.isNull() && m_image.devicePixelRatio() != imageScale()) {
+        createImage();
+    }
+    if (m_dirty && !m_image.isNull()) {
+        redrawImage();
+    }
+    if (!m_image.isNull()) {
+        painter.drawImage(QPoint(m_x, m_y), m_image);
+    }
+    paintOverlay(painter);
+}
+
+void tcGuiGraph::redrawImage()
+{
+    m_dirty = false;
+    ++m_redraws;
+    m_image.fill(Qt::transparent);
+    QPainter painter(&m_image);
+    const int left = m_gutters[GutterLeft];
+    const int top = m_gutters[GutterTop];
+    const QRect plot(left, top, m_plotWidth, m_plotHeight);
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(m_colours[GutterBg]));
+    if (m_cornerRadius > 0) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.drawRoundedRect(QRect(0, 0, m_width, m_height), m_cornerRadius, m_cornerRadius);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+    } else {
+        painter.drawRect(QRect(0, 0, m_width, m_height));
+    }
+    painter.fillRect(plot, QColor::fromRgba(m_colours[PlotBg]));
+    painter.setBrush(Qt::NoBrush);
+
+    painter.setPen(QColor::fromRgba(m_colours[GutterFg]));
+    painter.setBackgroundMode(Qt::TransparentMode);
+    painter.setFont(headingFont());
+    if (m_titleShown && !m_title.isEmpty()) {
+        painter.drawText(QRectF(m_titleX, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
+                         m_title);
+    }
+    paintBackdrop(painter);
+
+    painter.save();
+    painter.setClipRect(plot);
+    paintUnderGrid(painter);
+    painter.restore();
+
+    drawGrid(painter);
+
+    painter.save();
+    painter.setClipRect(plot);
+    paintOverGrid(painter);
+    painter.restore();
+
+    paintUnclipped(painter);
+}
+
+void tcGuiGraph::drawGrid(QPainter &painter)
+{
+    const int left = m_gutters[GutterLeft];
+    const int top = m_gutters[GutterTop];
+    const QColor text = QColor::fromRgba(m_colours[GutterFg]);
+    const tcGraphAxis *gridAxis = m_gridSource == GridFromLeft ? m_leftAxis : m_rightAxis;
+    constexpr int passBits[2] = {tcGraphAxis::Minor, tcGraphAxis::Major};
+    const QColor passColours[2] = {QColor::fromRgba(m_colours[AxisMinor]),
+                                   QColor::fromRgba(m_colours[AxisMajor])};
+    constexpr int labelFlags = Qt::TextDontClip | Qt::TextSingleLine;
+
+    painter.save();
+    for (int pass = 0; pass < 2; ++pass) {
+        const int bit = passBits[pass];
+        painter.setPen(QPen(passColours[pass], 0));
+        if (m_bottomAxis) {
+            for (const tcGraphAxis::Mark &mark : m_bottomAxis->marks()) {
+                if ((mark.style & bit) && (mark.style & tcGraphAxis::GridLine)) {
+                    const int x = left + mark.offset;
+                    painter.drawLine(x, top, x, top + m_plotHeight + 1);
+                }
+            }
+        }
+        if (gridAxis) {
+            for (const tcGraphAxis::Mark &mark : gridAxis->marks()) {
+                if ((mark.style & bit) && (mark.style & tcGraphAxis::GridLine)) {
+                    const int y = top + mark.offset;
+                    painter.drawLine(left, y, left + m_plotWidth + 1, y);
+                }
+            }
+        }
+
+        painter.setPen(text);
+        if (m_bottomAxis && m_bottomAxis->labelsShown()) {
+            for (const tcGraphAxis::Mark &mark : m_bottomAxis->marks()) {
+                if ((mark.style & bit) && (mark.style & tcGraphAxis::LabelText)) {
+                    painter.drawText(QRectF(left + mark.offset, m_bottomLabelTop, 0, 0),
+                                     Qt::AlignHCenter | Qt::AlignTop | labelFlags, mark.label);
+                }
+            }
+        }
+        const struct
+        {
+            const tcGraphAxis *axis;
+            int anchor;
+            int align;
+        } sides[2] = {{m_leftAxis, m_leftLabelRight, Qt::AlignRight},
+                      {m_rightAxis, m_rightLabelLeft, Qt::AlignLeft}};
+        for (const auto &side : sides) {
+            if (!side.axis) {
+                continue;
+            }
+            for (const tcGraphAxis::Mark &mark : side.axis->marks()) {
+                if ((mark.style & bit) && (mark.style & tcGraphAxis::LabelText)) {
+                    painter.drawText(QRectF(side.anchor, top + mark.offset, 0, 0),
+                                     side.align | Qt::AlignVCenter | labelFlags, mark.label);
+                }
+            }
+        }
+    }
+    painter.restore();
+    drawAxisTitles(painter);
+}
+
+void tcGuiGraph::drawAxisTitles(QPainter &painter)
+{
+    const int left = m_gutters[GutterLeft];
+    const int top = m_gutters[GutterTop];
+    constexpr int flags = Qt::TextDontClip | Qt::TextSingleLine;
+    painter.save();
+    painter.setPen(QColor::fromRgba(m_colours[GutterFg]));
+    const double middle = top + m_plotHeight / 2.0;
+    // Vertical titles read upwards: after turning by 270 degrees the text's top faces the
+    // graph's left edge.
+    if (m_leftAxis && !m_leftAxis->title().isEmpty()) {
+        painter.save();
+        painter.translate(0, middle);
+        painter.rotate(270);
+        painter.drawText(QRectF(0, 0, 0, 0), Qt::AlignHCenter | Qt::AlignTop | flags,
+                         m_leftAxis->title());
+        painter.restore();
+    }
+    if (m_rightAxis && !m_rightAxis->title().isEmpty()) {
+        painter.save();
+        painter.translate(m_width, middle);
+        painter.rotate(270);
+        painter.drawText(QRectF(0, 0, 0, 0), Qt::AlignHCenter | Qt::AlignBottom | flags,
+                         m_rightAxis->title());
+        painter.restore();
+    }
+    if (m_bottomAxis && !m_bottomAxis->title().isEmpty()) {
+        painter.drawText(QRectF(left + m_plotWidth / 2.0, top + m_plotHeight + 12, 0, 0),
+                         Qt::AlignHCenter | Qt::AlignTop | flags, m_bottomAxis->title());
+    }
+    painter.restore();
 }
