@@ -29,12 +29,12 @@ tcGraphAxis::tcGraphAxis(const QString &title, int mode, int length, float minim
         m_logSpan = std::log10(m_maximum / m_minimum);
     }
     m_marks.reserve(marks.size());
-    for (const MarkSpec &spec : marks) {
+    for (const MarkSpec &given : marks) {
         Mark mark;
-        mark.value = spec.value;
-        mark.offset = pixelOf(spec.value);
-        mark.style = mark.offset < 0 || mark.offset > m_length ? 0 : spec.style;
-        mark.label = spec.label;
+        mark.value = given.value;
+        mark.offset = pixelOf(given.value);
+        mark.style = mark.offset < 0 || mark.offset > m_length ? 0 : given.style;
+        mark.label = given.label;
         m_marks.push_back(mark);
     }
 }
