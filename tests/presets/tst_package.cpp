@@ -3,6 +3,7 @@
 #include "tcPackageList.h"
 #include "tcPresetFile.h"
 #include "tcPresetIndex.h"
+#include "tcTestFiles.h"
 #include "tcSettings.h"
 
 #include <QDir>
@@ -12,18 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-bool writeAll(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray le16(uint16_t v)
 {

@@ -2,6 +2,7 @@
 #include "tcPackageList.h"
 #include "tcFileName.h"
 #include "tcPresetIndex.h"
+#include "tcTestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,18 +10,6 @@
 #include <QtTest>
 
 namespace {
-
-bool writeAll(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void touch(const QString &path)
 {
