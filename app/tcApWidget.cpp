@@ -21,6 +21,8 @@
 #include "tcPresetPusher.h"
 #include "tcPresetTable.h"
 #include "tcPswdEntryDlg.h"
+#include "tcSkinDlg.h"
+#include "tcSkinPacker.h"
 #include "tcSkinUnpacker.h"
 #include "tcSplash.h"
 #include "tcTabsDlg.h"
@@ -139,10 +141,7 @@ void tcApWidget::buildMenu()
     first->addAction(QStringLiteral("About..."), this, &tcApWidget::slot_about);
     if (offersSkinChoice()) {
         first->addSeparator();
-        QAction *choose = first->addAction(QStringLiteral("Choose Skin..."), this,
-                                           &tcApWidget::slot_choose_skin);
-        // The skin chooser arrives with the skin packer; until then skins are chosen in q9.ini.
-        choose->setEnabled(false);
+        first->addAction(QStringLiteral("Choose Skin..."), this, &tcApWidget::slot_choose_skin);
     }
     first->addSeparator();
     first->addAction(QStringLiteral("Processor Labels..."), this, &tcApWidget::slot_tabs_options);
@@ -893,9 +892,40 @@ void tcApWidget::slot_password_dlg()
     m_globals->set_int(tcParamId::RemotePw, dialog.number(), 2);
 }
 
-// The skin chooser, preset taking, saving and the library are built by their own parts of the
-// program; until then their menu entries are disabled and these slots have nothing to open.
-void tcApWidget::slot_choose_skin() {}
+void tcApWidget::slot_choose_skin()
+{
+    // Packing and unpacking are offered only when the packer program is beside the program.
+    const int flags = tcSkinPacker::packerExists()
+                          ? tcSkinDlg::FileView | tcSkinDlg::FolderView | tcSkinDlg::Packing |
+                                tcSkinDlg::Unpacking
+                          : int(tcSkinDlg::FileView);
+    tcSkinDlg dialog(this, flags, m_folders.skins, QIcon(QStringLiteral(":/Resources/folder.png")),
+                     QIcon(QStringLiteral(":/Resources/doc.png")));
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    const QString name = dialog.chosenName().left(MaxSkinNameLength + 1);
+    const bool isPack = dialog.chosenIsPack();
+    if (loadSkin(name, isPack, false) != 0) {
+        if (loadSkin(m_skinName, m_skinIsPack, false) != 0 &&
+            loadSkin(QStringLiteral("default"), true, false) != 0) {
+            loadSkin(QString(), false, true);
+        }
+        return;
+    }
+    m_skinName = name;
+    m_skinIsPack = isPack;
+    m_mainStore->setInt("SKIN", "file", isPack ? 1 : 0);
+    m_mainStore->setText("SKIN", "name", local(name).constData());
+    if (m_mainStore->flush() != 0) {
+        QMessageBox::warning(this, QStringLiteral("Choose Skin"),
+                             QStringLiteral("The choice of skin could not be saved in \"%1\".")
+                                 .arg(QDir::toNativeSeparators(m_folders.mainSettingsFile())));
+    }
+}
+
+// Preset taking, saving and the library are built by their own parts of the program; until
+// then their menu entries are disabled and these slots have nothing to open.
 void tcApWidget::slot_pset_take() {}
 void tcApWidget::slot_pset_save() {}
 void tcApWidget::slot_preset_dlg() {}

@@ -2,8 +2,13 @@
 
 #include "tcBench.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
+
+#include <algorithm>
 
 tcGuiImage::tcGuiImage(tcBench *bench, const tcString &name)
     : tcGuiObject(bench, name, tcGuiKind::Image)
@@ -22,18 +27,18 @@ bool tcGuiImage::showsText() const
     return false;
 }
 
-QImage tcGuiImage::readPicture() const
+QImage tcGuiImage::readPicture(const QString &file) const
 {
-    if (m_file.isEmpty()) {
+    if (file.isEmpty()) {
         return {};
     }
-    QImageReader reader(m_file);
+    QImageReader reader(file);
     const QSize announced = reader.size();
     if (announced.isValid() && (announced.width() > MaxSide || announced.height() > MaxSide ||
                                 qint64(announced.width()) * announced.height() > MaxPixels)) {
         if (m_bench) {
             m_bench->message("ERROR: Image file \"%s\" is too large (%d x %d)",
-                             m_file.toLocal8Bit().constData(), announced.width(),
+                             file.toLocal8Bit().constData(), announced.width(),
                              announced.height());
         }
         return {};
@@ -49,37 +54,80 @@ QImage tcGuiImage::readPicture() const
     return picture;
 }
 
+double tcGuiImage::effectiveScale(const tcBench *bench)
+{
+    const double skin = bench && bench->isScaled()
+                            ? std::max(bench->scaleFactorX(), bench->scaleFactorY())
+                            : 1.0;
+    return skin * (qGuiApp ? qGuiApp->devicePixelRatio() : 1.0);
+}
+
+QString tcGuiImage::doubleSizeFile(const QString &file)
+{
+    const QFileInfo info(file);
+    const QString suffix = info.suffix();
+    const QString base = suffix.isEmpty() ? info.fileName() : info.completeBaseName();
+    return info.dir().filePath(base + QStringLiteral("@2x") +
+                               (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
+}
+
+QImage tcGuiImage::prepared(QImage picture) const
+{
+    if (m_hasTransparent) {
+        picture = picture.convertToFormat(QImage::Format_ARGB32);
+        const QRgb key = m_transparent & 0x00FFFFFF;
+        for (int row = 0; row < picture.height(); ++row) {
+            auto *pixel = reinterpret_cast<QRgb *>(picture.scanLine(row));
+            for (int column = 0; column < picture.width(); ++column) {
+                if ((pixel[column] & 0x00FFFFFF) == key) {
+                    pixel[column] = 0;
+                }
+            }
+        }
+    }
+    // The raster engine draws these two formats without converting on every paint.
+    return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                             : QImage::Format_RGB32);
+}
+
 void tcGuiImage::postLoad()
 {
     if (m_loadTried) {
         return;
     }
     m_loadTried = true;
-    QImage picture = readPicture();
+    QImage picture = readPicture(m_file);
     if (picture.isNull() || picture.width() == 0 || picture.height() == 0) {
         m_picture = QImage();
         m_width = MissingSize;
         m_height = MissingSize;
     } else {
-        if (m_hasTransparent) {
-            picture = picture.convertToFormat(QImage::Format_ARGB32);
-            const QRgb key = m_transparent & 0x00FFFFFF;
-            for (int row = 0; row < picture.height(); ++row) {
-                auto *pixel = reinterpret_cast<QRgb *>(picture.scanLine(row));
-                for (int column = 0; column < picture.width(); ++column) {
-                    if ((pixel[column] & 0x00FFFFFF) == key) {
-                        pixel[column] = 0;
-                    }
-                }
-            }
-        }
-        // The raster engine draws these two formats without converting on every paint.
-        m_picture = picture.convertToFormat(
-            picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        m_picture = prepared(picture);
         m_width = m_picture.width();
         m_height = m_picture.height();
+        // Scaled up, the double-size picture drawn at the 1x size stays sharp; one that is not
+        // exactly twice the size would misplace every frame of a strip, so it is not used.
+        if (effectiveScale(m_bench) > 1.0) {
+            const QImage twice = readPicture(doubleSizeFile(m_file));
+            if (twice.size() == m_picture.size() * 2) {
+                m_picture2x = prepared(twice);
+            }
+        }
     }
     tcGuiObject::postLoad();
+}
+
+void tcGuiImage::blit(QPainter &painter, const QRectF &target, const QRect &source) const
+{
+    if (m_picture2x.isNull()) {
+        painter.drawImage(target, m_picture, source);
+        return;
+    }
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(target, m_picture2x,
+                      QRectF(source.x() * 2, source.y() * 2, source.width() * 2, source.height() * 2));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 void tcGuiImage::paint(QPainter &painter)
@@ -90,7 +138,7 @@ void tcGuiImage::paint(QPainter &painter)
     if (m_picture.isNull()) {
         drawMissingMark(painter, QRect(m_x, m_y, m_width, m_height));
     } else {
-        painter.drawImage(QPoint(m_x, m_y), m_picture);
+        blit(painter, QRectF(m_x, m_y, m_picture.width(), m_picture.height()), m_picture.rect());
     }
     drawFocusMark(painter);
 }
@@ -132,7 +180,8 @@ void tcGuiImage::drawFrame(QPainter &painter, int index, int x, int y) const
         drawMissingMark(painter, QRect(x, y, frameWidth(), frameHeight()));
         return;
     }
-    painter.drawImage(QPoint(x, y), m_picture, frameSource(index));
+    const QRect source = frameSource(index);
+    blit(painter, QRectF(x, y, source.width(), source.height()), source);
 }
 
 void tcGuiImage::drawFrameScaled(QPainter &painter, int index, const QRect &target) const
@@ -141,7 +190,7 @@ void tcGuiImage::drawFrameScaled(QPainter &painter, int index, const QRect &targ
         drawMissingMark(painter, target);
         return;
     }
-    painter.drawImage(target, m_picture, frameSource(index));
+    blit(painter, target, frameSource(index));
 }
 
 void tcGuiImage::drawScaled(QPainter &painter, const QRect &target) const
@@ -150,7 +199,7 @@ void tcGuiImage::drawScaled(QPainter &painter, const QRect &target) const
         drawMissingMark(painter, target);
         return;
     }
-    painter.drawImage(target, m_picture, m_picture.rect());
+    blit(painter, target, m_picture.rect());
 }
 
 void tcGuiImage::drawUnder(QPainter &painter, const QRect &area) const
@@ -166,8 +215,7 @@ void tcGuiImage::drawUnder(QPainter &painter, const QRect &area) const
     if (target.isEmpty()) {
         return;
     }
-    painter.drawImage(target.topLeft(), m_picture,
-                      target.translated(source.x() - m_x, source.y() - m_y));
+    blit(painter, target, target.translated(source.x() - m_x, source.y() - m_y));
 }
 
 void tcGuiImage::drawMissingMark(QPainter &painter, const QRect &target)

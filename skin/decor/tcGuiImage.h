@@ -64,8 +64,18 @@ public:
 
     static void drawMissingMark(QPainter &painter, const QRect &target);
 
+    // The "name@2x" picture loaded beside the file for scaled or high-density drawing; null
+    // when the effective scale is 1 or the skin has none of the right size.
+    const QImage &picture2x() const { return m_picture2x; }
+    // Skin scale times the screen's device pixel ratio; above 1 the @2x picture is used.
+    static double effectiveScale(const tcBench *bench);
+    static QString doubleSizeFile(const QString &file);
+
 private:
-    QImage readPicture() const;
+    QImage readPicture(const QString &file) const;
+    QImage prepared(QImage picture) const;
+    // Draws source (pixels of the 1x picture) into target, from the @2x picture when loaded.
+    void blit(QPainter &painter, const QRectF &target, const QRect &source) const;
 
     QString m_file;
     int m_frameCount = 1;
@@ -75,4 +85,5 @@ private:
     bool m_loadTried = false;
     bool m_referenced = false;
     QImage m_picture;
+    QImage m_picture2x;
 };

@@ -1,0 +1,150 @@
+#include "tcSkinDlg.h"
+
+#include "tcSkinPacker.h"
+#include "tcSkinUnpacker.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString PackSuffix = QStringLiteral(".skin");
+
+} // namespace
+
+tcSkinDlg::tcSkinDlg(QWidget *parent, int flags, const QString &skinsFolder,
+                     const QIcon &folderIcon, const QIcon &fileIcon)
+    : QDialog(parent), m_skinsFolder(skinsFolder), m_flags(flags), m_folderIcon(folderIcon),
+      m_fileIcon(fileIcon)
+{
+    if ((m_flags & (FileView | FolderView)) == 0) {
+        m_flags |= FileView;
+    }
+    setWindowTitle(QStringLiteral("Choose Skin"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    resize(258, 217);
+
+    m_list = new QListWidget(this);
+    m_ok = new QPushButton(QStringLiteral("Ok"), this);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_showFolders = new QPushButton(QStringLiteral("Show Folders"), this);
+    m_showFiles = new QPushButton(QStringLiteral("Show Files"), this);
+    m_unpack = new QPushButton(QStringLiteral("Un-Pack"), this);
+    m_pack = new QPushButton(QStringLiteral("Pack"), this);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setSpacing(6);
+    layout->setContentsMargins(9, 9, 9, 9);
+    layout->addWidget(m_list);
+    auto *buttons = new QVBoxLayout;
+    buttons->setSpacing(6);
+    for (QPushButton *button : {m_ok, m_cancel, m_showFolders, m_showFiles, m_unpack, m_pack}) {
+        buttons->addWidget(button);
+    }
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    setTabOrder(m_ok, m_cancel);
+    setTabOrder(m_cancel, m_showFolders);
+    setTabOrder(m_showFolders, m_showFiles);
+    setTabOrder(m_showFiles, m_unpack);
+    setTabOrder(m_unpack, m_pack);
+
+    connect(m_ok, &QPushButton::clicked, this, &tcSkinDlg::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &tcSkinDlg::reject);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &tcSkinDlg::accept);
+    connect(m_showFolders, &QPushButton::clicked, this, [this] { showFiles(false); });
+    connect(m_showFiles, &QPushButton::clicked, this, [this] { showFiles(true); });
+    connect(m_pack, &QPushButton::clicked, this, &tcSkinDlg::packCurrent);
+    connect(m_unpack, &QPushButton::clicked, this, &tcSkinDlg::unpackCurrent);
+
+    showFiles((m_flags & FileView) != 0);
+}
+
+void tcSkinDlg::showFiles(bool files)
+{
+    m_showingFiles = files;
+    m_showFiles->setVisible(!files && (m_flags & FileView));
+    m_pack->setVisible(!files && (m_flags & Packing));
+    m_showFolders->setVisible(files && (m_flags & FolderView));
+    m_unpack->setVisible(files && (m_flags & Unpacking));
+
+    m_list->clear();
+    const QDir skins(m_skinsFolder);
+    if (files) {
+        for (const QString &file : skins.entryList({QStringLiteral("*.skin")}, QDir::Files, QDir::Name)) {
+            auto *item = new QListWidgetItem(file.chopped(PackSuffix.size()), m_list);
+            if (!m_fileIcon.isNull()) {
+                item->setIcon(m_fileIcon);
+            }
+        }
+    } else {
+        for (const QString &folder : skins.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            auto *item = new QListWidgetItem(folder, m_list);
+            if (!m_folderIcon.isNull()) {
+                item->setIcon(m_folderIcon);
+            }
+        }
+    }
+}
+
+QString tcSkinDlg::currentEntry() const
+{
+    const QListWidgetItem *item = m_list->currentItem();
+    return item ? item->text() : QString();
+}
+
+void tcSkinDlg::accept()
+{
+    if (!m_list->currentItem()) {
+        return;
+    }
+    m_chosenName = currentEntry() + (m_showingFiles ? PackSuffix : QString());
+    m_chosenIsPack = m_showingFiles;
+    QDialog::accept();
+}
+
+void tcSkinDlg::packCurrent()
+{
+    const QString entry = currentEntry();
+    if (m_showingFiles || !m_list->currentItem()) {
+        return;
+    }
+    const QString question = QStringLiteral("Are you sure\nYou will overwrite your existing \"%1\" file.")
+                                 .arg(entry + PackSuffix);
+    if (QMessageBox::question(this, QStringLiteral("Pack Skin"), question,
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+        return;
+    }
+    const QDir skins(m_skinsFolder);
+    const int result = tcSkinPacker::pack(skins.filePath(entry + PackSuffix), skins.filePath(entry));
+    QMessageBox box(result == 0 ? QMessageBox::Information : QMessageBox::Critical,
+                    result == 0 ? QStringLiteral("Okay") : QStringLiteral("Error"), QString(),
+                    QMessageBox::Ok, this);
+    box.exec();
+}
+
+void tcSkinDlg::unpackCurrent()
+{
+    const QString entry = currentEntry();
+    if (!m_showingFiles || !m_list->currentItem()) {
+        return;
+    }
+    const QString question = QStringLiteral("Are you sure\nYou will overwrite your existing \"%1\" folder.")
+                                 .arg(entry);
+    if (QMessageBox::question(this, QStringLiteral("UnPack Skin"), question,
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+        return;
+    }
+    QDir skins(m_skinsFolder);
+    skins.mkpath(entry);
+    tcSkinUnpacker unpacker;
+    if (unpacker.unpack(skins.filePath(entry + PackSuffix), skins.filePath(entry)) == 0) {
+        QMessageBox::information(this, QStringLiteral("Okay"), entry);
+    } else {
+        QMessageBox::critical(this, QStringLiteral("ERROR"), unpacker.errorText());
+    }
+}

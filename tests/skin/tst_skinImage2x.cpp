@@ -1,0 +1,107 @@
+#include "skinTestSupport.h"
+
+#include "tcGuiImage.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QtTest>
+
+// Scaled up, images are drawn from their "@2x" pictures when the skin has them.
+class tst_SkinImage2x : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void picksThePicture_data();
+    void picksThePicture();
+    void doubleSizeFileNames_data();
+    void doubleSizeFileNames();
+};
+
+namespace {
+
+constexpr QRgb Red = 0xFFFF0000;
+constexpr QRgb Green = 0xFF00FF00;
+constexpr QRgb Blue = 0xFF0000FF;
+constexpr QRgb Yellow = 0xFFFFFF00;
+
+// A strip of two frames side by side, each frame w x h.
+void writeStrip(const QString &path, int w, int h, QRgb first, QRgb second)
+{
+    QImage image(2 * w, h, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, w, h, QColor::fromRgba(first));
+    painter.fillRect(w, 0, w, h, QColor::fromRgba(second));
+    painter.end();
+    QVERIFY(image.save(path));
+}
+
+} // namespace
+
+void tst_SkinImage2x::picksThePicture_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QString>("twice"); // "", "right" or "wrong" size
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<uint>("colour");
+    QTest::newRow("scale 1 keeps 1x") << 1.0 << "right" << 0 << uint(Red);
+    QTest::newRow("scale 2 takes 2x") << 2.0 << "right" << 0 << uint(Blue);
+    QTest::newRow("scale 2, second frame") << 2.0 << "right" << 1 << uint(Yellow);
+    QTest::newRow("scale 1.5 takes 2x") << 1.5 << "right" << 1 << uint(Yellow);
+    QTest::newRow("scale 2 without 2x") << 2.0 << "" << 1 << uint(Green);
+    QTest::newRow("scale 2, 2x of the wrong size") << 2.0 << "wrong" << 0 << uint(Red);
+}
+
+void tst_SkinImage2x::picksThePicture()
+{
+    QFETCH(double, scale);
+    QFETCH(QString, twice);
+    QFETCH(int, frame);
+    QFETCH(uint, colour);
+    QTemporaryDir dir;
+    const QString folder = writeSkin(dir, "<image id=\"S\" file=\"strip.png\" sections=\"2\"/>");
+    writeStrip(folder + "/strip.png", 10, 6, Red, Green);
+    if (twice == "right") {
+        writeStrip(folder + "/strip@2x.png", 20, 12, Blue, Yellow);
+    } else if (twice == "wrong") {
+        writeStrip(folder + "/strip@2x.png", 18, 12, Blue, Yellow);
+    }
+    RecordingBench bench(folder);
+    bench.setScale(scale, scale);
+    QCOMPARE(bench.load(), 0);
+    auto *image = static_cast<tcGuiImage *>(bench.findObjectOfKind(tcString("S"), tcGuiKind::Image));
+    QVERIFY(image);
+    // Geometry is the 1x picture's, whichever picture is drawn.
+    QCOMPARE(image->frameWidth(), 10);
+    QCOMPARE(image->frameHeight(), 6);
+    QCOMPARE(image->picture2x().isNull(), twice != "right" || scale <= 1.0);
+
+    QImage canvas(qRound(10 * scale), qRound(6 * scale), QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    QPainter painter(&canvas);
+    painter.scale(scale, scale);
+    image->drawFrame(painter, frame, 0, 0);
+    painter.end();
+    for (const QPoint &at : {QPoint(1, 1), QPoint(canvas.width() - 2, canvas.height() - 2)}) {
+        QCOMPARE(QString::number(canvas.pixel(at), 16), QString::number(colour, 16));
+    }
+}
+
+void tst_SkinImage2x::doubleSizeFileNames_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("twice");
+    QTest::newRow("png") << "/s/knob.png" << "/s/knob@2x.png";
+    QTest::newRow("two dots") << "/s/knob.big.png" << "/s/knob.big@2x.png";
+    QTest::newRow("no suffix") << "/s/knob" << "/s/knob@2x";
+}
+
+void tst_SkinImage2x::doubleSizeFileNames()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, twice);
+    QCOMPARE(tcGuiImage::doubleSizeFile(file), twice);
+}
+
+QTEST_MAIN(tst_SkinImage2x)
+#include "tst_skinImage2x.moc"
