@@ -117,7 +117,7 @@ void tcGuiImage::postLoad()
     tcGuiObject::postLoad();
 }
 
-void tcGuiImage::blit(QPainter &painter, const QRectF &target, const QRect &source) const
+void tcGuiImage::drawSource(QPainter &painter, const QRectF &target, const QRect &source) const
 {
     if (m_picture2x.isNull()) {
         painter.drawImage(target, m_picture, source);
@@ -138,7 +138,7 @@ void tcGuiImage::paint(QPainter &painter)
     if (m_picture.isNull()) {
         drawMissingMark(painter, QRect(m_x, m_y, m_width, m_height));
     } else {
-        blit(painter, QRectF(m_x, m_y, m_picture.width(), m_picture.height()), m_picture.rect());
+        drawSource(painter, QRectF(m_x, m_y, m_picture.width(), m_picture.height()), m_picture.rect());
     }
     drawFocusMark(painter);
 }
@@ -181,7 +181,7 @@ void tcGuiImage::drawFrame(QPainter &painter, int index, int x, int y) const
         return;
     }
     const QRect source = frameSource(index);
-    blit(painter, QRectF(x, y, source.width(), source.height()), source);
+    drawSource(painter, QRectF(x, y, source.width(), source.height()), source);
 }
 
 void tcGuiImage::drawFrameScaled(QPainter &painter, int index, const QRect &target) const
@@ -190,7 +190,7 @@ void tcGuiImage::drawFrameScaled(QPainter &painter, int index, const QRect &targ
         drawMissingMark(painter, target);
         return;
     }
-    blit(painter, target, frameSource(index));
+    drawSource(painter, target, frameSource(index));
 }
 
 void tcGuiImage::drawScaled(QPainter &painter, const QRect &target) const
@@ -199,7 +199,7 @@ void tcGuiImage::drawScaled(QPainter &painter, const QRect &target) const
         drawMissingMark(painter, target);
         return;
     }
-    blit(painter, target, m_picture.rect());
+    drawSource(painter, target, m_picture.rect());
 }
 
 void tcGuiImage::drawUnder(QPainter &painter, const QRect &area) const
@@ -215,7 +215,7 @@ void tcGuiImage::drawUnder(QPainter &painter, const QRect &area) const
     if (target.isEmpty()) {
         return;
     }
-    blit(painter, target, target.translated(source.x() - m_x, source.y() - m_y));
+    drawSource(painter, target, target.translated(source.x() - m_x, source.y() - m_y));
 }
 
 void tcGuiImage::drawMissingMark(QPainter &painter, const QRect &target)

@@ -62,6 +62,9 @@ public:
     // top left corner at the object's position.
     void drawUnder(QPainter &painter, const QRect &area) const;
 
+    // Draws source (pixels of the 1x picture) into target, from the @2x picture when loaded.
+    void drawSource(QPainter &painter, const QRectF &target, const QRect &source) const;
+
     static void drawMissingMark(QPainter &painter, const QRect &target);
 
     // The "name@2x" picture loaded beside the file for scaled or high-density drawing; null
@@ -74,8 +77,6 @@ public:
 private:
     QImage readPicture(const QString &file) const;
     QImage prepared(QImage picture) const;
-    // Draws source (pixels of the 1x picture) into target, from the @2x picture when loaded.
-    void blit(QPainter &painter, const QRectF &target, const QRect &source) const;
 
     QString m_file;
     int m_frameCount = 1;
