@@ -359,7 +359,8 @@ void tcGuiMeter::drawPart(QPainter &painter, int frame, const QRect &part,
         return;
     }
     const QRect source = m_barImage->frameSource(frame);
-    painter.drawImage(target, m_barImage->picture(), part.translated(source.topLeft()));
+    // Through the image, so that a scaled skin draws from its double-size picture.
+    m_barImage->drawSource(painter, QRectF(target, part.size()), part.translated(source.topLeft()));
 }
 
 void tcGuiMeter::drawBar(QPainter &painter, int bar) const
@@ -422,9 +423,9 @@ void tcGuiMeter::paint(QPainter &painter)
                                m_backgroundImage->frameHeight());
             const QRect under = placed & m_partialRect;
             if (!under.isEmpty() && m_backgroundImage->hasFrame(0)) {
-                painter.drawImage(under.topLeft(), m_backgroundImage->picture(),
-                                  under.translated(m_backgroundImage->frameSource(0).topLeft() -
-                                                   placed.topLeft()));
+                m_backgroundImage->drawSource(
+                    painter, under,
+                    under.translated(m_backgroundImage->frameSource(0).topLeft() - placed.topLeft()));
             }
         } else {
             m_backgroundImage->drawFrame(painter, 0, m_x, m_y);
