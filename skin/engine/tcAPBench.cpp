@@ -123,6 +123,7 @@ void tcAPBench::paintBackground(QPainter &painter, const QRect &rect)
 
 void tcAPBench::paint(QPainter &painter, const QRect &rect)
 {
+    const tcDecorationPass pass;
     painter.save();
     QRect area = rect;
     if (isScaled()) {

@@ -11,15 +11,43 @@
 #include <QTransform>
 
 #include <atomic>
+#include <optional>
 
 namespace {
 std::atomic<bool> g_debugCaptions{false};
+
+// Painting runs on the user-interface thread; the counters are per thread all the same, so that
+// a picture painted elsewhere has its own budget.
+thread_local int t_passes = 0;
+thread_local int t_decorationsLeft = 0;
+thread_local int t_decorationDepth = 0;
+
+bool takeDecoration()
+{
+    if (t_decorationsLeft <= 0) {
+        return false;
+    }
+    --t_decorationsLeft;
+    return true;
+}
 
 QFont fontOf(const tcSkinFont *font)
 {
     return font ? font->font : QFont();
 }
 } // namespace
+
+tcDecorationPass::tcDecorationPass()
+{
+    if (t_passes++ == 0) {
+        t_decorationsLeft = MaxPerPaint;
+    }
+}
+
+tcDecorationPass::~tcDecorationPass()
+{
+    --t_passes;
+}
 
 tcGuiObject::tcGuiObject(tcBench *bench, const tcString &name, tcGuiKind kind)
     : m_bench(bench), m_name(name), m_kind(kind)
@@ -377,18 +405,28 @@ void tcGuiObject::drawFocusMark(QPainter &painter)
 
 void tcGuiObject::drawDecorations(QPainter &painter, int dx, int dy)
 {
-    // A skin can make decorations refer to each other through "inherit"; drawing stops at the
-    // first repetition instead of recursing for ever.
-    if (m_drawingDecorations) {
+    // A skin can make decorations refer to each other through "inherit": drawing stops at the
+    // first repetition, below a fixed depth and when the paint's budget is spent, so that shared
+    // or chained decorations cannot multiply the work or exhaust the stack.
+    if (m_drawingDecorations || t_decorationDepth >= tcDecorationPass::MaxDepth) {
         return;
     }
+    std::optional<tcDecorationPass> ownPass;
+    if (t_passes == 0) {
+        ownPass.emplace();
+    }
     m_drawingDecorations = true;
-    if (m_frame) {
+    ++t_decorationDepth;
+    if (m_frame && takeDecoration()) {
         m_frame->paintAt(painter, dx + m_x, dy + m_y);
     }
     for (tcGuiLabel *label : m_labels) {
+        if (!takeDecoration()) {
+            break;
+        }
         label->paintAt(painter, dx + m_x, dy + m_y);
     }
+    --t_decorationDepth;
     m_drawingDecorations = false;
 }
 

@@ -72,6 +72,21 @@ struct tcFocusMark
     int radius = 4;
 };
 
+// One paint of the bench, or of an object painted on its own. Decorations can be shared and
+// nested without limit by "inherit", so everything drawn as a decoration within one pass comes
+// out of one budget, and decorations nest only so deep.
+class tcDecorationPass
+{
+public:
+    static constexpr int MaxDepth = 16;
+    static constexpr int MaxPerPaint = 20000;
+
+    tcDecorationPass();
+    tcDecorationPass(const tcDecorationPass &) = delete;
+    tcDecorationPass &operator=(const tcDecorationPass &) = delete;
+    ~tcDecorationPass();
+};
+
 // A visible element of a skin. Objects are not toolkit widgets: the host widget paints them and
 // feeds them the mouse through the bench that owns them. Coordinates are pixels of the unscaled
 // skin.

@@ -7,6 +7,7 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QtTest>
 
@@ -37,6 +38,8 @@ private slots:
     void focusMark();
     void debugCaptionOutline();
     void cloneCopiesTheAppearance();
+    void sharedDecorationsAreBounded_data();
+    void sharedDecorationsAreBounded();
 
 private:
     std::unique_ptr<RecordingBench> load(const QByteArray &body);
@@ -474,6 +477,121 @@ void tst_SkinPainting::cloneCopiesTheAppearance()
     QCOMPARE(knob->alignment(), int(AlignBottomFlag | AlignHCentreFlag));
     // Images have no clone.
     QVERIFY(!find(*bench, "PLAIN")->clone(bench.get()));
+}
+
+namespace {
+
+// A paint device that draws nothing and counts the texts it is asked to draw.
+class TextCounter : public QPaintDevice
+{
+public:
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    long long texts() const { return m_engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return 400;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine
+    {
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawTextItem(const QPointF &, const QTextItem &) override { ++texts; }
+        void drawPath(const QPainterPath &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        Type type() const override { return User; }
+        long long texts = 0;
+    };
+    mutable Engine m_engine;
+};
+
+// Labels whose decorations are shared or chained through "inherit". In the doubling shape every
+// level holds two labels that inherit the level below, so level n reaches 2^n captions; in the
+// chain shape every level holds one, so the captions lie n decorations deep.
+QByteArray decorationSkin(bool doubling, int levels)
+{
+    QByteArray xml = "<label id=\"L0\"><text value=\"x\"/></label>\n";
+    for (int k = 1; k <= levels; ++k) {
+        const QByteArray below = "L" + QByteArray::number(k - 1);
+        xml += "<label id=\"L" + QByteArray::number(k) + "\"><label id=\"A\" inherit=\"" + below +
+               "\"/>";
+        if (doubling) {
+            xml += "<label id=\"B\" inherit=\"" + below + "\"/>";
+        }
+        xml += "</label>\n";
+    }
+    return xml;
+}
+
+} // namespace
+
+void tst_SkinPainting::sharedDecorationsAreBounded_data()
+{
+    QTest::addColumn<bool>("doubling");
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<long long>("fewest");
+    QTest::addColumn<long long>("most");
+
+    QTest::newRow("shared, 4 levels: every caption") << true << 4 << 16LL << 16LL;
+    QTest::newRow("shared, 14 levels: the paint's budget")
+        << true << 14 << 1LL << (long long)tcDecorationPass::MaxPerPaint;
+    QTest::newRow("shared, 40 levels: deeper than drawn")
+        << true << 40 << 0LL << (long long)tcDecorationPass::MaxPerPaint;
+    QTest::newRow("chain, 10 levels: drawn") << false << 10 << 1LL << 1LL;
+    // The longest chain the object limit lets a skin make.
+    QTest::newRow("chain, 49999 levels: deeper than drawn") << false << 49999 << 0LL << 0LL;
+}
+
+void tst_SkinPainting::sharedDecorationsAreBounded()
+{
+    QFETCH(bool, doubling);
+    QFETCH(int, levels);
+    QFETCH(long long, fewest);
+    QFETCH(long long, most);
+
+    auto bench = load(decorationSkin(doubling, levels));
+    QVERIFY(bench);
+    tcGuiObject *top = find(*bench, ("L" + QByteArray::number(levels)).constData());
+    QVERIFY(top);
+    TextCounter alone;
+    {
+        QPainter painter(&alone);
+        top->paint(painter);
+    }
+    QVERIFY2(alone.texts() >= fewest && alone.texts() <= most,
+             QByteArray::number(alone.texts()).constData());
+
+    // A paint of the whole bench has one budget for every object it paints.
+    bench->setPaintUngrouped(true);
+    TextCounter whole;
+    {
+        QPainter painter(&whole);
+        bench->paint(painter, QRect(0, 0, 400, 400));
+    }
+    QVERIFY2(whole.texts() >= alone.texts() && whole.texts() <= tcDecorationPass::MaxPerPaint + 1,
+             QByteArray::number(whole.texts()).constData());
 }
 
 QTEST_MAIN(tst_SkinPainting)
