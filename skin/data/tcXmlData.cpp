@@ -1,6 +1,7 @@
 #include "tcXmlData.h"
 
 #include "tcLogMessage.h"
+#include "tcRegularFile.h"
 #include "tcSafeFile.h"
 
 #include <QDebug>
@@ -90,14 +91,13 @@ int tcXmlData::flush()
 
 QIODevice *tcXmlData::open(const QString &path)
 {
-    auto *file = new QFile(path);
-    if (!file->open(QIODevice::ReadOnly)) {
-        tcDebugMessage("Error %s reading: %s", local(file->errorString()).constData(),
-                       local(path).constData());
-        delete file;
+    QString error;
+    std::unique_ptr<QFile> file = tcOpenRegularFile(path, MaxFileSize, &error);
+    if (!file) {
+        tcDebugMessage("Error %s reading: %s", local(error).constData(), local(path).constData());
         return nullptr;
     }
-    return file;
+    return file.release();
 }
 
 qint64 tcXmlData::readBlock(char *buffer, qint64 length, QIODevice *file)
@@ -130,11 +130,48 @@ int tcXmlData::currentLine() const
     return m_parser ? int(XML_GetCurrentLineNumber(m_parser)) : 0;
 }
 
+void tcXmlData::abortParse()
+{
+    m_aborted = true;
+    if (m_parser) {
+        XML_StopParser(m_parser, XML_FALSE);
+    }
+}
+
+void tcXmlData::passSteps(qint64 offset)
+{
+    if (!m_steps) {
+        return;
+    }
+    while (m_steps->next <= offset) {
+        if (m_depth > MaxDepth) {
+            m_steps->exceeded = true;
+        }
+        m_steps->next += BlockSize;
+    }
+}
+
+void tcXmlData::passEventSteps()
+{
+    // Step ends inside the token of this event come before it: the token was not yet complete
+    // there, so the nesting before the event counts.
+    if (m_parser) {
+        const qint64 end =
+            qint64(XML_GetCurrentByteIndex(m_parser)) + XML_GetCurrentByteCount(m_parser);
+        passSteps(end - 1);
+        if (m_steps && m_steps->exceeded) {
+            XML_StopParser(m_parser, XML_FALSE);
+        }
+    }
+}
+
 void tcXmlData::resetLevels()
 {
     m_depth = 0;
     m_includeDepth = 0;
     m_includeCount = 0;
+    m_totalRead = 0;
+    m_aborted = false;
     m_openFiles.clear();
     m_levels[0] = Level{0, nullptr};
     for (int i = 1; i <= MaxDepth; ++i) {
@@ -155,7 +192,9 @@ int tcXmlData::parse(const QString &path)
     XML_SetElementHandler(parser, &tcXmlData::onStart, &tcXmlData::onEnd);
     XML_SetExternalEntityRefHandler(parser, &tcXmlData::onExternalEntity);
     resetLevels();
-    m_openFiles.append(QFileInfo(path).absoluteFilePath());
+    m_root = m_directory;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    m_openFiles.append(canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical);
     const bool ok = readLoop(parser, path);
     XML_ParserFree(parser);
     m_parser = nullptr;
@@ -172,10 +211,19 @@ bool tcXmlData::readLoop(XML_Parser parser, const QString &path)
         return false;
     }
     XML_Parser outer = m_parser;
+    Steps *outerSteps = m_steps;
+    Steps steps;
     m_parser = parser;
+    m_steps = &steps;
     bool ok = false;
+    qint64 offset = 0;
+    int readSize = FirstReadSize;
+    const auto nestingExceeded = [&]() {
+        tcLogMessage(0, LogError, "XML nesting exceeded max depth at line %d of the xml file: %s\n",
+                     int(XML_GetCurrentLineNumber(parser)), localPath.constData());
+    };
     for (;;) {
-        void *buffer = XML_GetBuffer(parser, BlockSize);
+        void *buffer = XML_GetBuffer(parser, readSize);
         if (!buffer) {
             tcLogMessage(0, LogError,
                          "XML memory allocation error at line %d:%s of the xml file: %s\n",
@@ -183,13 +231,30 @@ bool tcXmlData::readLoop(XML_Parser parser, const QString &path)
                          XML_ErrorString(XML_GetErrorCode(parser)), localPath.constData());
             break;
         }
-        const qint64 count = readBlock(static_cast<char *>(buffer), BlockSize, file);
+        const qint64 count = readBlock(static_cast<char *>(buffer), readSize, file);
         if (count < 0 || failed(file)) {
             tcLogMessage(0, LogError, "XML file read error: %s\n", localPath.constData());
             break;
         }
+        offset += count;
+        m_totalRead += count;
+        if (offset > MaxFileSize || m_totalRead > MaxTotalSize) {
+            tcLogMessage(0, LogError, "XML file too large (more than %lld bytes): %s\n",
+                         static_cast<long long>(offset > MaxFileSize ? MaxFileSize : MaxTotalSize),
+                         localPath.constData());
+            abortParse();
+            break;
+        }
         const bool final = atEnd(file);
         if (XML_ParseBuffer(parser, int(count), final) == XML_STATUS_ERROR) {
+            if (m_aborted) {
+                break;
+            }
+            passSteps(XML_GetCurrentByteIndex(parser));
+            if (steps.exceeded) {
+                nestingExceeded();
+                break;
+            }
             const int line = int(XML_GetCurrentLineNumber(parser));
             const char *error = XML_ErrorString(XML_GetErrorCode(parser));
             tcLogMessage(0, LogError, "Parse error at line %d:%s of the xml file: %s\n", line,
@@ -199,19 +264,20 @@ bool tcXmlData::readLoop(XML_Parser parser, const QString &path)
                                       .arg(QString::fromLatin1(error), path);
             break;
         }
-        if (m_depth > MaxDepth) {
-            tcLogMessage(0, LogError,
-                         "XML nesting exceeded max depth at line %d of the xml file: %s\n",
-                         int(XML_GetCurrentLineNumber(parser)), localPath.constData());
+        passSteps(offset);
+        if (steps.exceeded || (final && m_depth > MaxDepth)) {
+            nestingExceeded();
             break;
         }
         if (final) {
             ok = true;
             break;
         }
+        readSize = int(qMin<qint64>(qint64(readSize) * 2, LargestReadSize));
     }
     close(file);
     m_parser = outer;
+    m_steps = outerSteps;
     tcLogMessage(0, LogInfo, "Leaving file: %s - %s\n", localPath.constData(),
                  ok ? "SUCCESS" : "FAILURE");
     return ok;
@@ -219,7 +285,11 @@ bool tcXmlData::readLoop(XML_Parser parser, const QString &path)
 
 void tcXmlData::startElement(const char *name, const char **attributes)
 {
+    passEventSteps();
     ++m_depth;
+    if (m_aborted || (m_steps && m_steps->exceeded)) {
+        return;
+    }
     const StateEntry *table = stateTable();
     if (m_depth > MaxDepth || !table) {
         return;
@@ -250,7 +320,7 @@ void tcXmlData::startElement(const char *name, const char **attributes)
     if (element->start) {
         element->start(this, name, attributes);
     }
-    if (!element->attributes) {
+    if (!element->attributes || m_aborted) {
         return;
     }
     for (const AttributeEntry *a = element->attributes; a->name; ++a) {
@@ -267,7 +337,8 @@ void tcXmlData::startElement(const char *name, const char **attributes)
 
 void tcXmlData::endElement()
 {
-    if (m_depth <= MaxDepth && m_depth >= 0) {
+    passEventSteps();
+    if (m_depth <= MaxDepth && m_depth >= 0 && !m_aborted) {
         const StateEntry *table = stateTable();
         const int state = m_levels[m_depth].state;
         if (table) {
@@ -292,14 +363,25 @@ int tcXmlData::externalEntity(XML_Parser parser, const char *context, const char
         return XML_STATUS_OK;
     }
     const QString resolved = QDir(m_directory).absoluteFilePath(QString::fromLocal8Bit(systemId));
+    if (m_aborted) {
+        return XML_STATUS_ERROR;
+    }
     if (m_includeDepth >= MaxIncludeDepth) {
         tcLogMessage(0, LogError, "XML include nesting too deep: %s\n",
                      local(resolved).constData());
         return XML_STATUS_OK;
     }
+    // Included files come from the document's own folder, by any route of links; anything
+    // else (absolute paths, "..", devices) is not read.
+    const QString canonical = QFileInfo(resolved).canonicalFilePath();
+    if (!canonical.isEmpty() && !tcIsInsideFolder(canonical, m_root)) {
+        tcLogMessage(0, LogError, "XML include outside the document's folder: %s\n",
+                     local(resolved).constData());
+        return XML_STATUS_OK;
+    }
     // A file that is already being read would include itself again; it is skipped.
-    const QString canonical = QFileInfo(resolved).absoluteFilePath();
-    if (m_openFiles.contains(canonical)) {
+    const QString known = canonical.isEmpty() ? QFileInfo(resolved).absoluteFilePath() : canonical;
+    if (m_openFiles.contains(known)) {
         tcLogMessage(0, LogError, "XML include loop: %s\n", local(resolved).constData());
         return XML_STATUS_OK;
     }
@@ -313,9 +395,9 @@ int tcXmlData::externalEntity(XML_Parser parser, const char *context, const char
         return XML_STATUS_ERROR;
     }
     ++m_includeDepth;
-    m_openFiles.append(canonical);
+    m_openFiles.append(known);
     const int depthBefore = m_depth;
-    readLoop(sub, resolved);
+    readLoop(sub, canonical.isEmpty() ? resolved : canonical);
     // An included file that breaks off leaves its open elements behind; they are closed here so
     // that the including document goes on at its own level.
     while (m_depth > depthBefore) {
@@ -324,7 +406,7 @@ int tcXmlData::externalEntity(XML_Parser parser, const char *context, const char
     m_openFiles.removeLast();
     --m_includeDepth;
     XML_ParserFree(sub);
-    return XML_STATUS_OK;
+    return m_aborted ? XML_STATUS_ERROR : XML_STATUS_OK;
 }
 
 void tcXmlData::onStart(void *user, const char *name, const char **attributes)

@@ -16,7 +16,15 @@ class tcXmlData
 {
 public:
     static constexpr int MaxDepth = 9;
+    // The nesting rule is kept per 1000 bytes of each file: a read fails when more than MaxDepth
+    // elements are open where such a step ends. The file itself is read in larger blocks, since
+    // the parser scans an unfinished token again on every block it is given.
     static constexpr int BlockSize = 1000;
+    static constexpr int FirstReadSize = 64 * 1024;
+    static constexpr int LargestReadSize = 8 * 1024 * 1024;
+    // Size limits of one file and of a document with all its included files.
+    static constexpr qint64 MaxFileSize = 32LL * 1024 * 1024;
+    static constexpr qint64 MaxTotalSize = 64LL * 1024 * 1024;
     static constexpr int MaxIncludeDepth = 8;
     // Included files read by one parse in all; a file that includes others several times over
     // would otherwise multiply the reading without bound.
@@ -86,6 +94,10 @@ public:
     Level &levelAt(int depth) { return m_levels[levelIndex(depth)]; }
     // Line of the element being handled (for messages).
     int currentLine() const;
+    // Ends the read in progress, included files and all; the read then fails. For limits that a
+    // document must not pass.
+    void abortParse();
+    bool parseAborted() const { return m_aborted; }
 
     // Stock start actions for child elements that only configure their parent.
     static void sameObject(tcXmlData *reader, const char *name, const char **attributes);
@@ -98,6 +110,9 @@ private:
     }
     bool readLoop(XML_Parser parser, const QString &path);
     void resetLevels();
+    // Applies the nesting rule to the steps of the file being read that end at or before offset.
+    void passSteps(qint64 offset);
+    void passEventSteps();
     void startElement(const char *name, const char **attributes);
     void endElement();
     int externalEntity(XML_Parser parser, const char *context, const char *base,
@@ -116,5 +131,16 @@ private:
     int m_includeDepth = 0;
     int m_includeCount = 0;
     QStringList m_openFiles; // the document and the included files being read, innermost last
+    QString m_root;          // folder that included files must lie in
+    qint64 m_totalRead = 0;
+    bool m_aborted = false;
+    // Nesting rule of the file being read: the next step end to look at, and whether one was
+    // passed with too many elements open.
+    struct Steps
+    {
+        qint64 next = BlockSize;
+        bool exceeded = false;
+    };
+    Steps *m_steps = nullptr;
     Level m_levels[MaxDepth + 1];
 };

@@ -1,7 +1,10 @@
 #include "tcLogMessage.h"
 #include "tcXmlData.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -98,6 +101,13 @@ private slots:
     void selfIncludeEnds();
     void malformedFileFails();
     void missingAndEmptyPaths();
+    void nestingRuleHoldsInLargeFiles_data();
+    void nestingRuleHoldsInLargeFiles();
+    void largeTokensReadInLinearTime();
+    void sizeLimits();
+    void includesStayInTheDocumentFolder_data();
+    void includesStayInTheDocumentFolder();
+    void specialFilesAreNotOpened();
 
 private:
     QString write(const char *name, const QByteArray &content)
@@ -208,6 +218,139 @@ void tst_XmlData::missingAndEmptyPaths()
     QCOMPARE(missing.read(), -1);
     QVERIFY(logged("Failed to open file: "));
     QVERIFY(logged("Error ") ); // the open error through the second entry point
+}
+
+void tst_XmlData::nestingRuleHoldsInLargeFiles_data()
+{
+    QTest::addColumn<int>("deepAt");
+    QTest::addColumn<int>("result");
+    // Twelve levels open and closed again within one 1000-byte step are ignored; open across the
+    // end of a step they fail the read, however large the blocks the file is read in.
+    QTest::newRow("within a step") << 100010 << 0;
+    QTest::newRow("across a step") << 100900 << -1;
+    QTest::newRow("across the first step") << 900 << -1;
+}
+
+void tst_XmlData::nestingRuleHoldsInLargeFiles()
+{
+    QFETCH(int, deepAt);
+    QFETCH(int, result);
+    QByteArray xml = "<doc>";
+    xml += QByteArray(deepAt - xml.size(), ' ');
+    for (int i = 0; i < 12; ++i) {
+        xml += "<group>";
+    }
+    xml += "<item a=\"too deep\"/>";
+    for (int i = 0; i < 12; ++i) {
+        xml += "</group>";
+    }
+    xml += QByteArray(200000, ' ') + "<item a=\"last\"/></doc>";
+    Recorder r(write("steps.xml", xml));
+    QCOMPARE(r.read(), result);
+    QCOMPARE(logged("XML nesting exceeded max depth at line 1 of the xml file: "), result == -1);
+    const bool lastSeen = std::find(r.events.begin(), r.events.end(), "1=last") != r.events.end();
+    QCOMPARE(lastSeen, result == 0);
+}
+
+void tst_XmlData::largeTokensReadInLinearTime()
+{
+    // One attribute of 12 MB: fed in small blocks, the parser would scan the unfinished value
+    // again for every block.
+    const int size = 12 * 1024 * 1024;
+    QByteArray xml = "<doc><item a=\"" + QByteArray(size, 'v') + "\"/></doc>";
+    const QString path = write("token.xml", xml);
+    xml.clear();
+    Recorder r(path);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(r.read(), 0);
+    QVERIFY2(clock.elapsed() < 6000, QByteArray::number(clock.elapsed()).constData());
+    QCOMPARE(r.events.size(), size_t(3));
+    QCOMPARE(r.events[1].size(), size_t(size) + 2);
+}
+
+void tst_XmlData::sizeLimits()
+{
+    // A file above the limit is not read at all.
+    QByteArray huge = "<doc>" + QByteArray(int(tcXmlData::MaxFileSize), ' ') + "</doc>";
+    Recorder big(write("huge.xml", huge));
+    huge.clear();
+    QCOMPARE(big.read(), -1);
+    QVERIFY(logged("Error larger than "));
+    QVERIFY(logged("Failed to open file: "));
+
+    // Included files count towards the document: three times 30 MB end the read.
+    g_log.clear();
+    QByteArray part = "<item a=\"" + QByteArray(30 * 1024 * 1024, 'p') + "\"/>";
+    write("bulky.xml", part);
+    part.clear();
+    // (The main file is large enough for the parser's own guard against entity amplification.)
+    Recorder many(write("many.xml", "<!DOCTYPE doc [ <!ENTITY p SYSTEM \"bulky.xml\"> ]><doc>" +
+                                        QByteArray(1024 * 1024, ' ') +
+                                        "&p;&p;&p;<item a=\"after\"/></doc>"));
+    QCOMPARE(many.read(), -1);
+    QVERIFY(logged("XML file too large (more than "));
+    QVERIFY(std::find(many.events.begin(), many.events.end(), "1=after") == many.events.end());
+    QFile::remove(m_dir.filePath("huge.xml"));
+    QFile::remove(m_dir.filePath("bulky.xml"));
+}
+
+void tst_XmlData::includesStayInTheDocumentFolder_data()
+{
+    QTest::addColumn<QByteArray>("systemId");
+    QTest::addColumn<bool>("read");
+    const QByteArray outside = QFile::encodeName(m_dir.filePath("outside/secret.xml"));
+    QTest::newRow("same folder") << QByteArray("part.xml") << true;
+    QTest::newRow("sub-folder") << QByteArray("sub/part.xml") << true;
+    QTest::newRow("link inside the folder") << QByteArray("alias.xml") << true;
+    QTest::newRow("parent folder") << QByteArray("../outside/secret.xml") << false;
+    QTest::newRow("absolute path") << outside << false;
+    QTest::newRow("link leading out") << QByteArray("link.xml") << false;
+    QTest::newRow("out and back in") << QByteArray("../doc/part.xml") << true;
+}
+
+void tst_XmlData::includesStayInTheDocumentFolder()
+{
+    QFETCH(QByteArray, systemId);
+    QFETCH(bool, read);
+    QDir root(m_dir.path());
+    root.mkpath("doc/sub");
+    root.mkpath("outside");
+    write("outside/secret.xml", "<item a=\"included\"/>");
+    write("doc/part.xml", "<item a=\"included\"/>");
+    write("doc/sub/part.xml", "<item a=\"included\"/>");
+    QFile::link(m_dir.filePath("outside/secret.xml"), m_dir.filePath("doc/link.xml"));
+    QFile::link(m_dir.filePath("doc/part.xml"), m_dir.filePath("doc/alias.xml"));
+    Recorder r(write("doc/main.xml", "<!DOCTYPE doc [ <!ENTITY p SYSTEM \"" + systemId +
+                                         "\"> ]><doc>&p;<item a=\"after\"/></doc>"));
+    QCOMPARE(r.read(), 0);
+    const bool included =
+        std::find(r.events.begin(), r.events.end(), "1=included") != r.events.end();
+    QCOMPARE(included, read);
+    QCOMPARE(logged("XML include outside the document's folder: "), !read);
+    QVERIFY(std::find(r.events.begin(), r.events.end(), "1=after") != r.events.end());
+}
+
+void tst_XmlData::specialFilesAreNotOpened()
+{
+    // A pipe without a writer would block the read for ever.
+    const QString pipe = m_dir.filePath("pipe.xml");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    Recorder document(pipe);
+    QCOMPARE(document.read(), -1);
+    QVERIFY(logged("Error not a regular file reading: "));
+
+    Recorder included(write("withpipe.xml", "<!DOCTYPE doc [ <!ENTITY p SYSTEM \"pipe.xml\"> ]>"
+                                            "<doc>&p;<item a=\"after\"/></doc>"));
+    QCOMPARE(included.read(), 0);
+    QVERIFY(std::find(included.events.begin(), included.events.end(), "1=after") !=
+            included.events.end());
+
+    // Devices are outside the folder as well as special.
+    Recorder device(write("withdevice.xml", "<!DOCTYPE doc [ <!ENTITY p SYSTEM \"/dev/zero\"> ]>"
+                                            "<doc>&p;<item a=\"after\"/></doc>"));
+    QCOMPARE(device.read(), 0);
+    QFile::remove(pipe);
 }
 
 QTEST_APPLESS_MAIN(tst_XmlData)
