@@ -330,7 +330,7 @@ void tcApWidget::showChannelLabels()
     }
     for (int c = 0; c < tcDeviceInfo::ChannelCount; ++c) {
         if (tcGuiObject *item = m_bench->findObject(tcString(items[c]))) {
-            item->setCaption(tcString(device->label(c).toLatin1().constData()));
+            item->setCaption(tcString(device->label(c).toUtf8().constData()));
         }
     }
 }

@@ -65,7 +65,7 @@ QString tcDeviceInfo::label(int channel) const
         return def;
     }
     return QString::fromStdString(
-        m_store->getText("TABS", LabelKeys[channel], def.toLatin1().constData()));
+        m_store->getText("TABS", LabelKeys[channel], def.toUtf8().constData()));
 }
 
 void tcDeviceInfo::setLabels(const QString labels[ChannelCount])
@@ -75,7 +75,7 @@ void tcDeviceInfo::setLabels(const QString labels[ChannelCount])
     }
     for (int c = 0; c < ChannelCount; ++c) {
         const QString text = labels[c].isEmpty() ? defaultLabel(c) : labels[c].left(MaxLabelLength);
-        m_store->setText("TABS", LabelKeys[c], text.toLatin1().constData());
+        m_store->setText("TABS", LabelKeys[c], text.toUtf8().constData());
     }
 }
 
@@ -87,7 +87,7 @@ int tcDeviceInfo::save()
     m_store->setText("Device", "IPAddr", m_ipAddress.toLatin1().constData());
     if (!m_store->contains("TABS", LabelKeys[0])) {
         for (int c = 0; c < ChannelCount; ++c) {
-            m_store->setText("TABS", LabelKeys[c], defaultLabel(c).toLatin1().constData());
+            m_store->setText("TABS", LabelKeys[c], defaultLabel(c).toUtf8().constData());
         }
     }
     return m_store->flush();

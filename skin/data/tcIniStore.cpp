@@ -1,37 +1,147 @@
 #include "tcIniStore.h"
 
 #include "tcLogMessage.h"
+#include "tcRegularFile.h"
 #include "tcSafeFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
 #include <expat.h>
+#include <memory>
+#include <utility>
 
 namespace {
 
-constexpr int XmlBlockSize = 1000;
 constexpr qint64 ProfileLineLimit = 4096;
 
+constexpr char32_t Replacement = 0xFFFD;
+
+// One character of UTF-8 text at p (before end): its code point and length, or a length of 0 when
+// the bytes there are not a well-formed UTF-8 sequence (overlong forms and surrogates included).
+std::pair<char32_t, int> utf8Char(const unsigned char *p, const unsigned char *end)
+{
+    const unsigned char lead = *p;
+    if (lead < 0x80) {
+        return {lead, 1};
+    }
+    int length = 0;
+    char32_t code = 0;
+    char32_t least = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        code = lead & 0x1F;
+        least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        code = lead & 0x0F;
+        least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        code = lead & 0x07;
+        least = 0x10000;
+    } else {
+        return {0, 0};
+    }
+    if (end - p < length) {
+        return {0, 0};
+    }
+    for (int i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80) {
+            return {0, 0};
+        }
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        return {0, 0};
+    }
+    return {code, length};
+}
+
+bool isXmlChar(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+void appendUtf8(std::string &out, char32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+bool isUtf8(const char *text, size_t size)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(text);
+    const unsigned char *end = p + size;
+    while (p < end) {
+        const int length = utf8Char(p, end).second;
+        if (length == 0) {
+            return false;
+        }
+        p += length;
+    }
+    return true;
+}
+
+// Text as an attribute value of a UTF-8 file. The markup characters become entities (ampersands
+// first), and tab, line feed and carriage return character references, since a reader turns them
+// into spaces when they stand in an attribute as they are. Bytes that are not UTF-8 are taken as
+// Latin-1 characters, which is what the program wrote before it kept its files in UTF-8.
+// Characters that XML 1.0 cannot carry at all, not even as references (the other control
+// characters), become U+FFFD.
 void escapeInto(std::string &out, const std::string &text)
 {
-    // Order matters: ampersands first, so that the entities added below stay intact.
-    std::string step = text;
-    const std::pair<const char *, const char *> rules[] = {
-        {"&", "&amp;"}, {"<", "&lt;"}, {">", "&gt;"}, {"\"", "&quot;"}};
-    for (const auto &[from, to] : rules) {
-        std::string next;
-        next.reserve(step.size());
-        for (char c : step) {
-            if (c == *from) {
-                next += to;
-            } else {
-                next += c;
-            }
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const unsigned char *end = p + text.size();
+    while (p < end) {
+        auto [code, length] = utf8Char(p, end);
+        if (length == 0) {
+            code = *p;
+            length = 1;
         }
-        step.swap(next);
+        p += length;
+        switch (code) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\t':
+            out += "&#9;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        default:
+            appendUtf8(out, isXmlChar(code) ? code : Replacement);
+            break;
+        }
     }
-    out += step;
 }
 
 void onXmlStart(void *user, const char *name, const char **attributes)
@@ -248,8 +358,35 @@ bool tcIniStore::getBool(const char *section, const char *key, bool def) const
     return getInt(section, key, def ? 1 : 0) != 0;
 }
 
-void tcIniStore::setText(const char *section, const char *key, const char *value)
+bool tcIniStore::isUsableName(const char *name)
 {
+    if (!name || !*name) {
+        return false;
+    }
+    const auto letter = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    };
+    if (!letter(name[0])) {
+        return false;
+    }
+    for (const char *p = name + 1; *p; ++p) {
+        if (!letter(*p) && !(*p >= '0' && *p <= '9') && *p != '-' && *p != '.') {
+            return false;
+        }
+    }
+    return true;
+}
+
+int tcIniStore::setText(const char *section, const char *key, const char *value)
+{
+    // Sections and keys are the element and attribute names of the file; the root element's
+    // name would read back as no section at all.
+    if (!isUsableName(section) || !isUsableName(key) ||
+        (m_mode == XmlMode && std::strcmp(section, "INI") == 0)) {
+        tcLogMessage(0, LogError, "Settings name refused: section \"%s\", key \"%s\"\n",
+                     section ? section : "", key ? key : "");
+        return -1;
+    }
     m_dirty = true;
     if (m_mode == XmlMode) {
         m_values[combinedKey(section, key)] = value ? value : "";
@@ -257,16 +394,17 @@ void tcIniStore::setText(const char *section, const char *key, const char *value
         m_pending.emplace_back(section ? section : "", key ? key : "", value ? value : "");
         profileWrite();
     }
+    return 0;
 }
 
-void tcIniStore::setInt(const char *section, const char *key, int value)
+int tcIniStore::setInt(const char *section, const char *key, int value)
 {
-    setText(section, key, std::to_string(value).c_str());
+    return setText(section, key, std::to_string(value).c_str());
 }
 
-void tcIniStore::setBool(const char *section, const char *key, bool value)
+int tcIniStore::setBool(const char *section, const char *key, bool value)
 {
-    setText(section, key, value ? "1" : "0");
+    return setText(section, key, value ? "1" : "0");
 }
 
 int tcIniStore::flush()
@@ -323,7 +461,10 @@ QByteArray tcIniStore::xmlText(const std::map<std::string, std::string> &values)
 
 void tcIniStore::parseXml(const QByteArray &data, std::map<std::string, std::string> &values)
 {
-    XML_Parser parser = XML_ParserCreate(nullptr);
+    // Files are UTF-8; one that is not was written as 8-bit text by an earlier version and is
+    // read as Latin-1, so that nothing after its first accented letter is lost.
+    const bool utf8 = isUtf8(data.constData(), size_t(data.size()));
+    XML_Parser parser = XML_ParserCreate(utf8 ? nullptr : "ISO-8859-1");
     if (!parser) {
         return;
     }
@@ -335,31 +476,23 @@ void tcIniStore::parseXml(const QByteArray &data, std::map<std::string, std::str
 
 void tcIniStore::readXml()
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QString error;
+    std::unique_ptr<QFile> file = tcOpenRegularFile(m_path, MaxFileSize, &error);
+    if (!file) {
+        if (QFileInfo::exists(m_path)) {
+            tcLogMessage(0, LogError, "Settings file %s not read: %s\n",
+                         m_path.toLocal8Bit().constData(), error.toLocal8Bit().constData());
+        }
         return;
     }
-    XML_Parser parser = XML_ParserCreate(nullptr);
-    if (!parser) {
+    // Read whole: the parser scans an unfinished token again on every block it is given.
+    const QByteArray data = file->read(MaxFileSize + 1);
+    if (data.size() > MaxFileSize) {
+        tcLogMessage(0, LogError, "Settings file %s not read: larger than %lld bytes\n",
+                     m_path.toLocal8Bit().constData(), static_cast<long long>(MaxFileSize));
         return;
     }
-    XML_SetUserData(parser, &m_values);
-    XML_SetStartElementHandler(parser, &onXmlStart);
-    for (;;) {
-        void *buffer = XML_GetBuffer(parser, XmlBlockSize);
-        if (!buffer) {
-            break;
-        }
-        const qint64 count = file.read(static_cast<char *>(buffer), XmlBlockSize);
-        if (count < 0) {
-            break;
-        }
-        const bool final = file.atEnd() || count == 0;
-        if (XML_ParseBuffer(parser, int(count), final) == XML_STATUS_ERROR || final) {
-            break;
-        }
-    }
-    XML_ParserFree(parser);
+    parseXml(data, m_values);
 }
 
 int tcIniStore::writeXml()

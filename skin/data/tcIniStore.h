@@ -27,9 +27,13 @@ public:
     bool contains(const char *section, const char *key) const;
     bool getBool(const char *section, const char *key, bool def) const;
 
-    void setText(const char *section, const char *key, const char *value);
-    void setInt(const char *section, const char *key, int value);
-    void setBool(const char *section, const char *key, bool value);
+    // Values are UTF-8 texts. Section and key names must be XML names of ASCII letters, digits,
+    // "_", "-" and "." (not starting with a digit, "-" or "."); other names are refused with -1
+    // and nothing is stored.
+    int setText(const char *section, const char *key, const char *value);
+    int setInt(const char *section, const char *key, int value);
+    int setBool(const char *section, const char *key, bool value);
+    static bool isUsableName(const char *name);
 
     // Writes the file when something changed; returns 0, or -1 when the file could not be
     // written (the changes then stay pending for the next flush). In profile mode each set
@@ -52,6 +56,8 @@ public:
     static void parseXml(const QByteArray &data, std::map<std::string, std::string> &values);
 
     static constexpr int ProfileBufferSize = 2048;
+    // Settings and device files hold a few dozen keys; larger files are not read.
+    static constexpr qint64 MaxFileSize = 8 * 1024 * 1024;
 
 private:
     void readXml();

@@ -1,6 +1,9 @@
 #include "tcIniStore.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -42,6 +45,12 @@ private slots:
     void profileMode();
     void profileOverlongLineHoldsNoKey();
     void keysWithColonsSurviveAFlush();
+    void textsRoundTrip_data();
+    void textsRoundTrip();
+    void eightBitFilesAreReadWhole();
+    void unusableNamesAreRefused_data();
+    void unusableNamesAreRefused();
+    void largeAndSpecialFiles();
 
 private:
     QString path(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
@@ -284,6 +293,138 @@ void tst_IniStore::keysWithColonsSurviveAFlush()
     QCOMPARE(again.getText("A", "b:d", ""), std::string("2"));
     QCOMPARE(again.getText("x", "y:k", ""), std::string("3"));
     QCOMPARE(again.getInt("OPTIONS", "ONLINE", 0), 1);
+}
+
+void tst_IniStore::textsRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("readBack");
+    const auto same = [](const char *name, const QByteArray &text) {
+        QTest::newRow(name) << text << text;
+    };
+    same("accents", "Mic 1 \xC3\xA9t\xC3\xA9 \xC3\x9C\xC3\x9F");
+    same("CJK", "\xE6\x94\xBE\xE9\x80\x81\xE5\xAE\xA4");
+    same("emoji", "on air \xF0\x9F\x8E\x99");
+    same("quotes and markup", "\"a\" <b> & 'c'");
+    same("tab", "a\tb");
+    same("line feed", "line 1\nline 2");
+    same("carriage return", "a\r\nb");
+    same("spaces at the ends", "  padded  ");
+    same("character reference text", "&#10;&amp;");
+    same("delete character", "a\x7F");
+    // XML 1.0 cannot carry these control characters at all, not even as references.
+    QTest::newRow("control characters") << QByteArray("a\x01" "b\x1F") << QByteArray("a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    // Bytes that are not UTF-8 are Latin-1 characters.
+    QTest::newRow("Latin-1 byte") << QByteArray("caf\xE9") << QByteArray("caf\xC3\xA9");
+    QTest::newRow("cut UTF-8 sequence") << QByteArray("a\xE6\x94") << QByteArray("a\xC3\xA6\xC2\x94");
+    QTest::newRow("surrogate in UTF-8") << QByteArray("\xED\xA0\x80") << QByteArray("\xC3\xAD\xC2\xA0\xC2\x80");
+}
+
+void tst_IniStore::textsRoundTrip()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, readBack);
+    const QString file = path("texts.ini");
+    QFile::remove(file);
+    {
+        tcIniStore store(file, tcIniStore::XmlMode);
+        QCOMPARE(store.setText("TABS", "chA", value.constData()), 0);
+        store.setText("TABS", "chB", "after");
+        store.setText("ZZZ", "last", "kept");
+    }
+    // What is written is well-formed UTF-8 that loses nothing after the value.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(readAll(file));
+    QVERIFY(!utf8.hasError());
+    QVERIFY(!text.isEmpty());
+    tcIniStore store(file, tcIniStore::XmlMode);
+    QCOMPARE(QByteArray::fromStdString(store.getText("TABS", "chA", "")), readBack);
+    QCOMPARE(store.getText("TABS", "chB", ""), std::string("after"));
+    QCOMPARE(store.getText("ZZZ", "last", ""), std::string("kept"));
+}
+
+void tst_IniStore::eightBitFilesAreReadWhole()
+{
+    // Device files of earlier versions hold labels as Latin-1 bytes under a UTF-8 declaration.
+    const QString file = path("old.cfg");
+    writeAll(file, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<INI>\n"
+                   "<TABS\n    chA=\"Sc\xE8ne\"\n    chB=\"Stra\xDF" "e\"\n/>\n"
+                   "<ZZZ\n    last=\"kept\"\n/>\n</INI>\n");
+    {
+        tcIniStore store(file, tcIniStore::XmlMode);
+        QCOMPARE(store.getText("TABS", "chA", ""), std::string("Sc\xC3\xA8ne"));
+        QCOMPARE(store.getText("TABS", "chB", ""), std::string("Stra\xC3\x9F" "e"));
+        QCOMPARE(store.getText("ZZZ", "last", ""), std::string("kept"));
+        store.setText("TABS", "chC", "new");
+    }
+    // Written back as UTF-8 with everything in it.
+    tcIniStore again(file, tcIniStore::XmlMode);
+    QCOMPARE(again.getText("TABS", "chA", ""), std::string("Sc\xC3\xA8ne"));
+    QCOMPARE(again.getText("ZZZ", "last", ""), std::string("kept"));
+    QCOMPARE(again.getText("TABS", "chC", ""), std::string("new"));
+}
+
+void tst_IniStore::unusableNamesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QByteArray>("key");
+    QTest::newRow("empty key") << QByteArray("S") << QByteArray("");
+    QTest::newRow("empty section") << QByteArray("") << QByteArray("k");
+    QTest::newRow("digit first") << QByteArray("S") << QByteArray("1k");
+    QTest::newRow("space") << QByteArray("My Section") << QByteArray("k");
+    QTest::newRow("colon") << QByteArray("S") << QByteArray("a:b");
+    QTest::newRow("markup") << QByteArray("S") << QByteArray("a\"b");
+    QTest::newRow("angle") << QByteArray("S<") << QByteArray("k");
+    QTest::newRow("equals") << QByteArray("S") << QByteArray("k=v");
+    QTest::newRow("non-ASCII") << QByteArray("S") << QByteArray("\xC3\xA9");
+    QTest::newRow("the root's name") << QByteArray("INI") << QByteArray("k");
+}
+
+void tst_IniStore::unusableNamesAreRefused()
+{
+    QFETCH(QByteArray, section);
+    QFETCH(QByteArray, key);
+    const QString file = path("names.ini");
+    QFile::remove(file);
+    {
+        tcIniStore store(file, tcIniStore::XmlMode);
+        store.setText("Good", "key", "1");
+        QCOMPARE(store.setText(section.constData(), key.constData(), "v"), -1);
+        QVERIFY(!store.contains(section.constData(), key.constData()));
+    }
+    tcIniStore store(file, tcIniStore::XmlMode);
+    QCOMPARE(store.getText("Good", "key", ""), std::string("1"));
+    // Names of letters, digits, "_", "-" and "." are fine.
+    QCOMPARE(store.setText("My_Section-2", "key.name_3", "x"), 0);
+}
+
+void tst_IniStore::largeAndSpecialFiles()
+{
+    // One value of 6 MB reads in one go, not block by block over again.
+    const QString token = path("token.ini");
+    writeAll(token, "<INI><S a=\"" + QByteArray(6 * 1024 * 1024, 'x') + "\" b=\"2\"/></INI>");
+    QElapsedTimer clock;
+    clock.start();
+    {
+        tcIniStore store(token, tcIniStore::XmlMode);
+        QCOMPARE(store.getInt("S", "b", 0), 2);
+    }
+    QVERIFY2(clock.elapsed() < 3000, QByteArray::number(clock.elapsed()).constData());
+
+    // A file above the limit is not read.
+    const QString huge = path("huge.ini");
+    writeAll(huge, "<INI><S b=\"3\"/>" + QByteArray(int(tcIniStore::MaxFileSize), ' ') + "</INI>");
+    tcIniStore big(huge, tcIniStore::XmlMode);
+    QCOMPARE(big.getInt("S", "b", -1), -1);
+
+    // A pipe in place of the file neither blocks nor is read.
+    const QString pipe = path("pipe.cfg");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    tcIniStore special(pipe, tcIniStore::XmlMode);
+    QCOMPARE(special.getInt("S", "b", -1), -1);
+    QFile::remove(pipe);
+    QFile::remove(huge);
+    QFile::remove(token);
 }
 
 QTEST_APPLESS_MAIN(tst_IniStore)

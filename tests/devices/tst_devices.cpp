@@ -42,6 +42,8 @@ private slots:
     void loadSkipsBadFilesAndKeepsWhatIsReadable();
     void duplicateNamesAreRefused();
     void labelsAndPasswordNumber();
+    void labelsKeepEveryCharacter_data();
+    void labelsKeepEveryCharacter();
     void removeShiftsSelection();
 
     void emptyListEnableRules();
@@ -169,6 +171,30 @@ void tst_Devices::duplicateNamesAreRefused()
     QCOMPARE(list.count(), 1);
     tcIniStore file(maps() + "/Studio.cfg", tcIniStore::XmlMode);
     QCOMPARE(file.getText("Device", "IPAddr", ""), std::string("10.0.0.1"));
+}
+
+void tst_Devices::labelsKeepEveryCharacter_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::newRow("accents") << QStringLiteral("Scène");
+    QTest::newRow("CJK") << QStringLiteral("放送室");
+    QTest::newRow("quotes and markup") << QStringLiteral("\"A\" <&>");
+    QTest::newRow("emoji") << QStringLiteral("Mic 🎙");
+}
+
+void tst_Devices::labelsKeepEveryCharacter()
+{
+    QFETCH(QString, label);
+    {
+        tcDeviceInfo device(maps(), "Booth");
+        device.save();
+        const QString labels[4] = {label, "Two", "Three", "Four"};
+        device.setLabels(labels);
+        QCOMPARE(device.label(0), label);
+    }
+    tcDeviceInfo reread(maps(), "Booth");
+    QCOMPARE(reread.label(0), label);
+    QCOMPARE(reread.label(3), QStringLiteral("Four"));
 }
 
 void tst_Devices::labelsAndPasswordNumber()
