@@ -1,11 +1,11 @@
 #include "tcGuiImage.h"
 
 #include "tcBench.h"
+#include "tcPictureStore.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
@@ -29,27 +29,13 @@ bool tcGuiImage::showsText() const
 
 QImage tcGuiImage::readPicture(const QString &file) const
 {
-    if (file.isEmpty()) {
-        return {};
-    }
-    QImageReader reader(file);
-    const QSize announced = reader.size();
-    if (announced.isValid() && (announced.width() > MaxSide || announced.height() > MaxSide ||
-                                qint64(announced.width()) * announced.height() > MaxPixels)) {
-        if (m_bench) {
-            m_bench->message("ERROR: Image file \"%s\" is too large (%d x %d)",
-                             file.toLocal8Bit().constData(), announced.width(),
-                             announced.height());
-        }
-        return {};
-    }
-    QImage picture;
-    if (!reader.read(&picture)) {
-        return {};
-    }
-    if (picture.width() > MaxSide || picture.height() > MaxSide ||
-        qint64(picture.width()) * picture.height() > MaxPixels) {
-        return {};
+    tcPictureStore own;
+    tcPictureStore &store = m_bench ? m_bench->pictures() : own;
+    QString problem;
+    QImage picture = store.picture(file, m_hasTransparent, m_transparent, &problem);
+    if (!problem.isEmpty() && m_bench) {
+        m_bench->message("ERROR: Image file \"%s\" %s", file.toLocal8Bit().constData(),
+                         problem.toLocal8Bit().constData());
     }
     return picture;
 }
@@ -71,38 +57,17 @@ QString tcGuiImage::doubleSizeFile(const QString &file)
                                (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
 }
 
-QImage tcGuiImage::prepared(QImage picture) const
-{
-    if (m_hasTransparent) {
-        picture = picture.convertToFormat(QImage::Format_ARGB32);
-        const QRgb key = m_transparent & 0x00FFFFFF;
-        for (int row = 0; row < picture.height(); ++row) {
-            auto *pixel = reinterpret_cast<QRgb *>(picture.scanLine(row));
-            for (int column = 0; column < picture.width(); ++column) {
-                if ((pixel[column] & 0x00FFFFFF) == key) {
-                    pixel[column] = 0;
-                }
-            }
-        }
-    }
-    // The raster engine draws these two formats without converting on every paint.
-    return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                             : QImage::Format_RGB32);
-}
-
 void tcGuiImage::postLoad()
 {
     if (m_loadTried) {
         return;
     }
     m_loadTried = true;
-    QImage picture = readPicture(m_file);
-    if (picture.isNull() || picture.width() == 0 || picture.height() == 0) {
-        m_picture = QImage();
+    m_picture = readPicture(m_file);
+    if (m_picture.isNull()) {
         m_width = MissingSize;
         m_height = MissingSize;
     } else {
-        m_picture = prepared(picture);
         m_width = m_picture.width();
         m_height = m_picture.height();
         // Scaled up, the double-size picture drawn at the 1x size stays sharp; one that is not
@@ -110,7 +75,7 @@ void tcGuiImage::postLoad()
         if (effectiveScale(m_bench) > 1.0) {
             const QImage twice = readPicture(doubleSizeFile(m_file));
             if (twice.size() == m_picture.size() * 2) {
-                m_picture2x = prepared(twice);
+                m_picture2x = twice;
             }
         }
     }

@@ -7,14 +7,12 @@
 
 // A picture of the skin, drawn whole where it stands and used as an image strip by other
 // objects: frame i of a strip with n frames is the i-th of n equal slices, side by side or
-// stacked.
+// stacked. The decoded pixels come from the bench's picture store, which shares them between the
+// images of one file and keeps the skin within its budget.
 class tcGuiImage : public tcGuiObject
 {
 public:
     static constexpr int MissingSize = 20;
-    // Pictures beyond these limits are refused so that a skin cannot exhaust memory.
-    static constexpr int MaxSide = 32767;
-    static constexpr qint64 MaxPixels = 4096LL * 4096LL;
 
     tcGuiImage(tcBench *bench, const tcString &name);
 
@@ -76,7 +74,6 @@ public:
 
 private:
     QImage readPicture(const QString &file) const;
-    QImage prepared(QImage picture) const;
 
     QString m_file;
     int m_frameCount = 1;

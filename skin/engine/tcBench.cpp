@@ -73,6 +73,7 @@ bool tcBench::inputBlocked(int) const
 
 void tcBench::paint(QPainter &painter, const QRect &rect)
 {
+    const tcDecorationPass pass;
     for (const auto &object : m_objects) {
         if (object->intersects(rect)) {
             object->paint(painter);
@@ -96,7 +97,9 @@ void tcBench::clear()
     m_openContainers.clear();
     m_containers.clear();
     m_containerIndex.clear();
+    m_tabListIndex.clear();
     m_tabLists.clear();
+    m_pictures.clear();
     m_navigation.clear();
     m_navigationIndex = -1;
 }
@@ -192,19 +195,17 @@ const tcSkinContainer *tcBench::findContainer(const tcString &name) const
 
 tcSkinTabList *tcBench::findTabList(const tcString &name)
 {
-    for (const auto &list : m_tabLists) {
-        if (list->name == name) {
-            return list.get();
-        }
-    }
-    return nullptr;
+    const auto it = m_tabListIndex.find(tcNameView(name));
+    return it == m_tabListIndex.end() ? nullptr : it->second;
 }
 
 tcSkinTabList *tcBench::addTabList(const tcString &name)
 {
     m_tabLists.push_back(std::make_unique<tcSkinTabList>());
-    m_tabLists.back()->name = name;
-    return m_tabLists.back().get();
+    tcSkinTabList *list = m_tabLists.back().get();
+    list->name = name;
+    m_tabListIndex.emplace(std::string(tcNameView(name)), list);
+    return list;
 }
 
 void tcBench::setScale(double x, double y)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tcGuiObject.h"
+#include "tcPictureStore.h"
 #include "tcSkinTables.h"
 #include "tcXmlData.h"
 
@@ -46,6 +47,9 @@ public:
     virtual const tcSkinFont *findFont(const char *name) const;
 
     void message(const char *format, ...) __attribute__((format(printf, 2, 3)));
+
+    // Decoded pictures of this bench's images, shared by file and kept within a budget.
+    tcPictureStore &pictures() { return m_pictures; }
 
     // Registry, in creation order; lookups compare the full name exactly.
     tcGuiObject *findObject(const tcString &name) const;
@@ -110,6 +114,7 @@ private:
     std::vector<tcSkinContainer> m_containers;
     std::unordered_map<std::string, size_t, tcNameHash, std::equal_to<>> m_containerIndex;
     std::vector<std::unique_ptr<tcSkinTabList>> m_tabLists;
+    std::unordered_map<std::string, tcSkinTabList *, tcNameHash, std::equal_to<>> m_tabListIndex;
     std::vector<tcString> m_navigation;
     int m_navigationIndex = -1;
     bool m_scaled = false;
@@ -117,4 +122,5 @@ private:
     double m_scaleY = 1.0;
     tcGuiObject *m_leftCapture = nullptr;
     tcGuiObject *m_rightCapture = nullptr;
+    tcPictureStore m_pictures;
 };

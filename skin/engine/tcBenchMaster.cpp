@@ -85,6 +85,7 @@ void tcBenchMaster::resetTables()
         table.clear();
     }
     m_anonymous = 0;
+    m_records = 0;
 }
 
 void tcBenchMaster::createBuiltInFonts()
@@ -120,8 +121,16 @@ int tcBenchMaster::load()
     }
     m_defaultFont = &m_fonts.at(0);
     m_monoFont = &m_fonts.at(1);
+    if (!path().isEmpty()) {
+        pictures().setFolders({skinFolder(), sharedImageFolder()});
+    }
     for (const auto &object : objects()) {
         object->postLoad();
+    }
+    if (pictures().overBudget()) {
+        message("ERROR: The skin's images need more than %lld pixels; the skin is not loaded.",
+                static_cast<long long>(pictures().budget()));
+        return -1;
     }
     return 0;
 }
@@ -150,6 +159,9 @@ tcGuiImage *tcBenchMaster::findOrCreateImage(std::string_view name)
     tcGuiObject *object = findObject(name);
     if (!object) {
         object = createObject(tcGuiKind::Image, tcString(name.data(), int(name.size())));
+        if (!object) {
+            return nullptr;
+        }
     } else if (object->kind() != tcGuiKind::Image) {
         message("ERROR: \"%s\" is not an image, on line %d of the skin file.",
                 object->name().text(), currentLine());
@@ -238,16 +250,19 @@ tcString tcBenchMaster::resolveGradient(const char *text) const
     return tcString(text);
 }
 
+QString tcBenchMaster::sharedImageFolder() const
+{
+    return QDir::cleanPath(QDir(skinFolder()).absoluteFilePath(QStringLiteral("../../skin_images")));
+}
+
 QString tcBenchMaster::resolveImagePath(const char *name) const
 {
     const QString file = QString::fromUtf8(name);
-    const QDir skin(skinFolder());
-    const QString inSkin = skin.absoluteFilePath(file);
+    const QString inSkin = QDir(skinFolder()).absoluteFilePath(file);
     if (QFileInfo(inSkin).isFile()) {
         return inSkin;
     }
-    const QString shared =
-        QDir(skin.absoluteFilePath(QStringLiteral("../../skin_images"))).absoluteFilePath(file);
+    const QString shared = QDir(sharedImageFolder()).absoluteFilePath(file);
     if (QFileInfo(shared).isFile()) {
         return QDir::cleanPath(shared);
     }
@@ -272,8 +287,32 @@ tcString tcBenchMaster::composeName(const char *id)
     return name;
 }
 
+bool tcBenchMaster::admitRecord()
+{
+    if (m_records >= MaxRecords) {
+        if (!parseAborted()) {
+            message("ERROR: More than %d records in the skin file, on line %d; the skin is not "
+                    "loaded.",
+                    MaxRecords, currentLine());
+            abortParse();
+        }
+        return false;
+    }
+    ++m_records;
+    return true;
+}
+
 tcGuiObject *tcBenchMaster::createObject(tcGuiKind kind, const tcString &name)
 {
+    if (int(objects().size()) >= MaxObjects) {
+        if (!parseAborted()) {
+            message("ERROR: More than %d objects in the skin file, on line %d; the skin is not "
+                    "loaded.",
+                    MaxObjects, currentLine());
+            abortParse();
+        }
+        return nullptr;
+    }
     std::unique_ptr<tcGuiObject> object;
     switch (kind) {
     case tcGuiKind::Label:

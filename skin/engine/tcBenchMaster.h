@@ -15,6 +15,11 @@ public:
     static constexpr int MaxFonts = 64;
     static constexpr int MaxOffsets = 10000;
     static constexpr int MaxRegions = 1024;
+    // What one skin may create, so that entity expansion or a huge file cannot exhaust memory:
+    // skin objects, and the other records without a fixed capacity (containers, tab lists and
+    // their entries, setting and control records).
+    static constexpr int MaxObjects = 100000;
+    static constexpr int MaxRecords = 250000;
     // Expressions are kept within this range so that positions and sizes stay far from the
     // limits of integer arithmetic.
     static constexpr int ExprLimit = 1 << 24;
@@ -60,14 +65,21 @@ public:
     QRgb resolveColour(const char *text) const;
     tcString resolveGradient(const char *text) const;
     // An image file name resolved against the skin folder, then the shared "skin_images".
+    // Pictures are read only from inside these two folders.
     QString resolveImagePath(const char *name) const;
+    // "skin_images" two folders above the skin folder.
+    QString sharedImageFolder() const;
 
     // Naming: the id (or a generated name when there is none) behind the container prefix.
     tcString composeName(const char *id);
     tcString generatedName();
 
-    // An object of the kind, named and registered; none for kinds the skin cannot create.
+    // An object of the kind, named and registered; none for kinds the skin cannot create, and
+    // none once the skin has created MaxObjects (the read then stops and fails).
     tcGuiObject *createObject(tcGuiKind kind, const tcString &name);
+    // Counts one more record; false once the skin has made MaxRecords (the read then stops and
+    // fails).
+    bool admitRecord();
 
     tcGuiRadioGroup *currentRadioGroup() const { return m_radioGroup; }
     void setCurrentRadioGroup(tcGuiRadioGroup *group) { m_radioGroup = group; }
@@ -96,6 +108,7 @@ private:
         tcSkinTable<tcSkinControl>{1 << 30}, tcSkinTable<tcSkinControl>{1 << 30},
         tcSkinTable<tcSkinControl>{1 << 30}};
     int m_anonymous = 0;
+    int m_records = 0;
     tcGuiRadioGroup *m_radioGroup = nullptr;
     const tcSkinFont *m_defaultFont = nullptr;
     const tcSkinFont *m_monoFont = nullptr;

@@ -138,6 +138,10 @@ void startSkin(tcXmlData *reader, const char *, const char **)
 void startContainer(tcXmlData *reader, const char *, const char **attributes)
 {
     tcBenchMaster *bench = benchOf(reader);
+    if (!bench->admitRecord()) {
+        reader->level() = Level{};
+        return;
+    }
     bench->openContainer(bench->composeName(idOf(attributes)));
     reader->level() = Level{S::Container, nullptr};
 }
@@ -154,6 +158,10 @@ void startDefinition(tcXmlData *reader, const char **attributes, tcSkinTable<T> 
     tcBenchMaster *bench = benchOf(reader);
     const tcString name = bench->composeName(idOf(attributes));
     T *entry = table.find(name);
+    if (!entry && table.capacity() > tcBenchMaster::MaxRecords && !bench->admitRecord()) {
+        reader->level() = Level{};
+        return;
+    }
     if (!entry) {
         entry = table.add(name);
     }
@@ -224,6 +232,10 @@ void startTabList(tcXmlData *reader, const char *, const char **attributes)
     const tcString name = bench->composeName(idOf(attributes));
     tcSkinTabList *list = bench->findTabList(name);
     if (!list) {
+        if (!bench->admitRecord()) {
+            reader->level() = Level{};
+            return;
+        }
         list = bench->addTabList(name);
     }
     reader->level() = Level{S::TabList, list};
@@ -245,7 +257,7 @@ tcGuiObject *openObject(tcXmlData *reader, const tcString &name, tcGuiKind kind,
     if (!object) {
         object = bench->createObject(kind, name);
     }
-    reader->level() = Level{state, object};
+    reader->level() = object ? Level{state, object} : Level{};
     return object;
 }
 
@@ -258,6 +270,10 @@ tcGuiObject *startObject(tcXmlData *reader, const char **attributes, tcGuiKind k
 void openAnonymousContainer(tcXmlData *reader)
 {
     tcBenchMaster *bench = benchOf(reader);
+    if (!bench->admitRecord()) {
+        reader->level() = Level{};
+        return;
+    }
     bench->openContainer(bench->composeName(nullptr));
 }
 
@@ -1027,7 +1043,9 @@ void setControlText(tcXmlData *reader, const char *value, int which)
 
 void setTabObject(tcXmlData *reader, const char *value, int)
 {
-    target<tcSkinTabList>(reader)->objects.emplace_back(value);
+    if (benchOf(reader)->admitRecord()) {
+        target<tcSkinTabList>(reader)->objects.emplace_back(value);
+    }
 }
 
 // ---- attribute tables (in the order the setters run) ---------------------------------------
