@@ -8,6 +8,8 @@
 #include <QFileInfo>
 
 #include <cstdint>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,13 +26,37 @@ uint32_t readLe(const char *bytes, int size)
     return value;
 }
 
+enum class Entry { None, Link, Folder, Other };
+
+// What stands at path, links not followed.
+Entry entryAt(const QString &path)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        return Entry::None;
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return Entry::Link;
+    }
+    return S_ISDIR(info.st_mode) ? Entry::Folder : Entry::Other;
+}
+
+// Removes whatever is not a real folder at path: files and links (never followed).
+void removeEntry(const QString &path)
+{
+    if (entryAt(path) != Entry::Folder) {
+        ::unlink(QFile::encodeName(path).constData());
+    }
+}
+
 } // namespace
 
 int tcSkinUnpacker::unpack(const QString &packFile, const QString &targetFolder)
 {
     m_error = QStringLiteral("Unknown Error");
     const QDir target(targetFolder);
-    if (targetFolder.isEmpty() || !target.exists()) {
+    // A link in place of the folder would send the files elsewhere.
+    if (targetFolder.isEmpty() || entryAt(QDir::cleanPath(target.absolutePath())) != Entry::Folder) {
         m_error = QStringLiteral("Failed attempting to create temporary skin directory");
         return -1;
     }
@@ -65,7 +91,17 @@ int tcSkinUnpacker::unpack(const QString &packFile, const QString &targetFolder)
         if (!tcIsPlainFileName(name)) {
             break;
         }
-        tcSafeFile out(target.filePath(name));
+        // A link standing under the entry's name is replaced, never written through (the safe
+        // file also refuses one that appears in the meantime).
+        const QString destination = target.filePath(name);
+        const Entry existing = entryAt(destination);
+        if (existing == Entry::Folder) {
+            break;
+        }
+        if (existing == Entry::Link && ::unlink(QFile::encodeName(destination).constData()) != 0) {
+            break;
+        }
+        tcSafeFile out(destination);
         if (!out.open()) {
             break;
         }
@@ -88,9 +124,12 @@ int tcSkinUnpacker::unpack(const QString &packFile, const QString &targetFolder)
 
 QString tcSkinUnpacker::makeTemporaryFolder(const QString &folder)
 {
-    QDir dir(folder);
-    dir.mkpath(QLatin1String(TemporaryFolderName));
-    return QDir::cleanPath(dir.absoluteFilePath(QLatin1String(TemporaryFolderName)));
+    const QString path =
+        QDir::cleanPath(QDir(folder).absoluteFilePath(QLatin1String(TemporaryFolderName)));
+    // A file or a link under that name is replaced by a real folder.
+    removeEntry(path);
+    QDir().mkpath(path);
+    return path;
 }
 
 void tcSkinUnpacker::removeTemporaryFolder()
@@ -98,10 +137,17 @@ void tcSkinUnpacker::removeTemporaryFolder()
     if (m_temporaryFolder.isEmpty()) {
         return;
     }
-    QDir dir(m_temporaryFolder);
-    for (const QString &file : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        dir.remove(file);
+    // Files and links inside go (links themselves, not what they point to); the folder goes
+    // when nothing else is left in it. A link in place of the folder is only unlinked.
+    if (entryAt(m_temporaryFolder) == Entry::Folder) {
+        const QDir dir(m_temporaryFolder);
+        for (const QString &name :
+             dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            removeEntry(dir.filePath(name));
+        }
+        ::rmdir(QFile::encodeName(m_temporaryFolder).constData());
+    } else {
+        removeEntry(m_temporaryFolder);
     }
-    QDir().rmdir(m_temporaryFolder);
     m_temporaryFolder.clear();
 }

@@ -5,7 +5,8 @@
 // Reads skin packs (".skin"): a 16-byte header starting with "SKIN", then entries of an 8-byte
 // header (unused u16, name length n with its terminating zero, content length d), the name and
 // the content. Every entry becomes a file in the target folder; only plain file names are
-// accepted, so nothing is ever written outside that folder.
+// accepted, and a link already standing under a name is replaced rather than written through,
+// so nothing is ever written outside that folder.
 class tcSkinUnpacker
 {
 public:
@@ -14,9 +15,11 @@ public:
     // 0, or -1 with errorText() set. A pack whose entries end early still counts as unpacked.
     int unpack(const QString &packFile, const QString &targetFolder);
 
-    // Creates "SkinTemp" inside the folder when missing and answers its path.
+    // Creates "SkinTemp" inside the folder when missing and answers its path; a link or a file
+    // of that name is replaced by a folder.
     QString makeTemporaryFolder(const QString &folder);
-    // Deletes the recorded temporary folder with every file in it, and forgets it.
+    // Deletes the recorded temporary folder with every file and link in it (links are removed,
+    // not followed), and forgets it.
     void removeTemporaryFolder();
 
     const QString &errorText() const { return m_error; }

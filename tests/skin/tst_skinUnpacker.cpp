@@ -38,6 +38,11 @@ private slots:
     void namesNeverLeaveTheTarget_data();
     void namesNeverLeaveTheTarget();
     void temporaryFolderComesAndGoes();
+    void linksAreReplacedNotWrittenThrough_data();
+    void linksAreReplacedNotWrittenThrough();
+    void linkedTargetFoldersAreRefused();
+    void temporaryFolderIsNeverALink();
+    void linksInTheTemporaryFolderGoWithIt();
 
 private:
     QString writePack(const QByteArray &bytes)
@@ -134,6 +139,93 @@ void tst_SkinUnpacker::temporaryFolderComesAndGoes()
     unpacker.removeTemporaryFolder();
     QVERIFY(!QFileInfo::exists(folder));
     QVERIFY(unpacker.temporaryFolder().isEmpty());
+}
+
+void tst_SkinUnpacker::linksAreReplacedNotWrittenThrough_data()
+{
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("link to a file") << false;
+    QTest::newRow("link to nothing yet") << true;
+}
+
+void tst_SkinUnpacker::linksAreReplacedNotWrittenThrough()
+{
+    QFETCH(bool, dangling);
+    // A link left in the target folder under an entry's name points outside it.
+    const QString victim = m_dir->filePath("victim.txt");
+    if (!dangling) {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("precious");
+    }
+    const QString linked = target() + "/skin.xml";
+    QVERIFY(QFile::link(victim, linked));
+    QCOMPARE(tcSkinUnpacker().unpack(writePack(header() + entry("skin.xml", "<skin/>") +
+                                               entry("b.png", "B")),
+                                     target()),
+             0);
+    QFile outside(victim);
+    if (dangling) {
+        QVERIFY(!outside.exists());
+    } else {
+        QVERIFY(outside.open(QIODevice::ReadOnly));
+        QCOMPARE(outside.readAll(), QByteArray("precious"));
+    }
+    const QFileInfo written(linked);
+    QVERIFY(!written.isSymLink());
+    QVERIFY(written.isFile());
+    QFile xml(linked);
+    QVERIFY(xml.open(QIODevice::ReadOnly));
+    QCOMPARE(xml.readAll(), QByteArray("<skin/>"));
+    QVERIFY(QFileInfo::exists(target() + "/b.png"));
+}
+
+void tst_SkinUnpacker::linkedTargetFoldersAreRefused()
+{
+    const QString elsewhere = m_dir->filePath("elsewhere");
+    QVERIFY(QDir().mkpath(elsewhere));
+    const QString linked = m_dir->filePath("linked");
+    QVERIFY(QFile::link(elsewhere, linked));
+    tcSkinUnpacker unpacker;
+    QCOMPARE(unpacker.unpack(writePack(header() + entry("skin.xml", "x")), linked), -1);
+    QCOMPARE(unpacker.errorText(),
+             QStringLiteral("Failed attempting to create temporary skin directory"));
+    QVERIFY(QDir(elsewhere).isEmpty());
+}
+
+void tst_SkinUnpacker::temporaryFolderIsNeverALink()
+{
+    const QString elsewhere = m_dir->filePath("elsewhere");
+    QVERIFY(QDir().mkpath(elsewhere));
+    const QString data = m_dir->filePath("data");
+    QVERIFY(QDir().mkpath(data));
+    QVERIFY(QFile::link(elsewhere, data + "/SkinTemp"));
+    tcSkinUnpacker unpacker;
+    const QString folder = unpacker.makeTemporaryFolder(data);
+    QVERIFY(!QFileInfo(folder).isSymLink());
+    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(unpacker.unpack(writePack(header() + entry("skin.xml", "x")), folder), 0);
+    QVERIFY(QDir(elsewhere).isEmpty());
+    unpacker.removeTemporaryFolder();
+    QVERIFY(!QFileInfo::exists(folder));
+}
+
+void tst_SkinUnpacker::linksInTheTemporaryFolderGoWithIt()
+{
+    const QString kept = m_dir->filePath("kept");
+    QVERIFY(QDir().mkpath(kept));
+    QFile keptFile(kept + "/file.txt");
+    QVERIFY(keptFile.open(QIODevice::WriteOnly));
+    keptFile.close();
+    tcSkinUnpacker unpacker;
+    const QString folder = unpacker.makeTemporaryFolder(m_dir->path());
+    QCOMPARE(unpacker.unpack(writePack(header() + entry("skin.xml", "x")), folder), 0);
+    QVERIFY(QFile::link(kept, folder + "/to-folder"));
+    QVERIFY(QFile::link(m_dir->filePath("nothing"), folder + "/dangling"));
+    unpacker.removeTemporaryFolder();
+    QVERIFY(!QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink());
+    // The links went, not what they point to.
+    QVERIFY(QFileInfo::exists(kept + "/file.txt"));
 }
 
 QTEST_APPLESS_MAIN(tst_SkinUnpacker)
