@@ -1,8 +1,9 @@
-// Timings of the skin engine on a generated skin of 2,000 objects with images, each as a ratio
-// against a baseline measured in the same run on the same data:
+// Timings of the skin engine on generated skins of 2,000 and 20,000 objects with images, each as
+// a ratio against a baseline measured in the same run on the same data:
 //   load:           tcAPBench::load() (read, objects, images, captions) against expat parsing
 //                   the same "skin.xml" with no handlers; also the reading alone (objects built
-//                   from the file, before pictures are decoded and captions measured);
+//                   from the file, before pictures are decoded and captions measured). Both
+//                   sizes are loaded, so that the ratios show whether loading stays linear;
 //   full repaint:   painting the whole window (background and every object) against a single
 //                   drawImage of the background;
 //   one knob:       repainting the area of one knob against the same single drawImage.
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr int ObjectCount = 2000;
 constexpr int Width = 1200;
 constexpr int Height = 800;
 
@@ -45,9 +45,10 @@ void save(const QImage &image, const QString &path)
     }
 }
 
-// 2,000 objects on a 1200 x 800 window: knobs, buttons, displays, labels with captions, frames
-// with gradients and images, in containers, placed by offset expressions.
-QByteArray generateSkin(const QString &folder)
+// Objects on a 1200 x 800 window: knobs, buttons, displays, labels with captions, frames with
+// gradients and images, in containers of 100, placed by offset expressions, and a tab list per
+// container.
+QByteArray generateSkin(const QString &folder, int objectCount)
 {
     QImage background(Width, Height, QImage::Format_RGB32);
     QPainter(&background).fillRect(background.rect(), QLinearGradient(0, 0, 0, Height));
@@ -68,13 +69,14 @@ QByteArray generateSkin(const QString &folder)
                QByteArray::number(i) + ".png\" sections=\"16\"/>\n";
     }
     const int perPanel = 100;
-    for (int n = 0; n < ObjectCount - 20; ++n) {
+    for (int n = 0; n < objectCount - 20; ++n) {
         if (n % perPanel == 0) {
             xml += n == 0 ? "" : "</container>\n";
             xml += "<container id=\"P" + QByteArray::number(n / perPanel) + "\">\n";
+            xml += "<tablist id=\"TAB\"><object ref=\"O" + QByteArray::number(n) + "\"/></tablist>\n";
         }
         const int column = n % 33;
-        const int row = n / 33;
+        const int row = n / 33 % 60;
         const QByteArray id = "O" + QByteArray::number(n);
         const QByteArray position = "<position x=\"COL + " + QByteArray::number(column * 36 - 36) +
                                     "\" y=\"ROW - 36 + " + QByteArray::number(row * 13) + "\"/>";
@@ -112,36 +114,62 @@ QByteArray generateSkin(const QString &folder)
     return xml;
 }
 
+struct LoadTimes
+{
+    int objects = 0;
+    qsizetype bytes = 0;
+    double expatNs = 0;
+    double readNs = 0;
+    double loadNs = 0;
+};
+
+// Load against a bare expat parse of the same file (read from disk as the loader does).
+LoadTimes timeLoad(const QString &folder, int objectCount)
+{
+    LoadTimes times;
+    times.bytes = generateSkin(folder, objectCount).size();
+    const int runs = objectCount > 5000 ? 3 : 7;
+    times.expatNs = bestNs(
+        3,
+        [&]() {
+            QFile file(folder + QStringLiteral("/skin.xml"));
+            file.open(QIODevice::ReadOnly);
+            const QByteArray data = file.readAll();
+            XML_Parser parser = XML_ParserCreate(nullptr);
+            XML_Parse(parser, data.constData(), int(data.size()), 1);
+            XML_ParserFree(parser);
+        },
+        runs);
+    // Reading alone: the skin vocabulary building the objects, without post-load (pictures and
+    // caption measuring).
+    times.readNs = bestNs(
+        1,
+        [&]() {
+            QuietBench bench(folder);
+            bench.parse(bench.path());
+        },
+        runs);
+    times.loadNs = bestNs(
+        1,
+        [&]() {
+            QuietBench bench(folder);
+            bench.load();
+            times.objects = int(bench.objects().size());
+        },
+        runs);
+    return times;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QTemporaryDir large;
+    const LoadTimes big = timeLoad(large.path(), 20000);
     QTemporaryDir dir;
-    const QByteArray xml = generateSkin(dir.path());
-
-    // Load against a bare expat parse of the same file (read from disk as the loader does).
-    const double expatNs = bestNs(5, [&]() {
-        QFile file(dir.filePath(QStringLiteral("skin.xml")));
-        file.open(QIODevice::ReadOnly);
-        const QByteArray data = file.readAll();
-        XML_Parser parser = XML_ParserCreate(nullptr);
-        XML_Parse(parser, data.constData(), int(data.size()), 1);
-        XML_ParserFree(parser);
-    });
-    // Reading alone: the skin vocabulary building the objects, without post-load (pictures and
-    // caption measuring).
-    const double readNs = bestNs(3, [&]() {
-        QuietBench bench(dir.path());
-        bench.parse(bench.path());
-    });
-    int objects = 0;
-    const double loadNs = bestNs(1, [&]() {
-        QuietBench bench(dir.path());
-        bench.load();
-        objects = int(bench.objects().size());
-    });
+    const LoadTimes small = timeLoad(dir.path(), 2000);
 
     QuietBench bench(dir.path());
     bench.load();
@@ -167,12 +195,17 @@ int main(int argc, char **argv)
     knob->repaint();
     const bool knobOnly = bench.lastRepaint == knobArea && bench.lastRepaint.width() < 100;
 
-    std::printf("skin: %d objects, %lld bytes of skin.xml, window %d x %d\n", objects,
-                static_cast<long long>(xml.size()), Width, Height);
-    std::printf("load:          %10.0f us  expat alone %8.0f us  ratio %6.1f\n", loadNs / 1000,
-                expatNs / 1000, loadNs / expatNs);
-    std::printf("  of which reading %7.0f us  expat alone %8.0f us  ratio %6.1f\n", readNs / 1000,
-                expatNs / 1000, readNs / expatNs);
+    for (const LoadTimes *times : {&small, &big}) {
+        std::printf("skin: %d objects, %lld bytes of skin.xml, window %d x %d\n", times->objects,
+                    static_cast<long long>(times->bytes), Width, Height);
+        std::printf("load:          %10.0f us  expat alone %8.0f us  ratio %6.1f\n",
+                    times->loadNs / 1000, times->expatNs / 1000, times->loadNs / times->expatNs);
+        std::printf("  of which reading %7.0f us  expat alone %8.0f us  ratio %6.1f\n",
+                    times->readNs / 1000, times->expatNs / 1000, times->readNs / times->expatNs);
+    }
+    std::printf("load ratio, 20,000 against 2,000 objects: %.2f (flat: 1)\n",
+                (big.loadNs / big.expatNs) / (small.loadNs / small.expatNs));
+    std::printf("paint, 2,000 objects:\n");
     std::printf("full repaint:  %10.0f us  drawImage   %8.0f us  ratio %6.2f\n", fullNs / 1000,
                 drawImageNs / 1000, fullNs / drawImageNs);
     std::printf("one knob:      %10.1f us  drawImage   %8.0f us  ratio %6.3f\n", knobNs / 1000,
