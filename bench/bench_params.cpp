@@ -3,18 +3,19 @@
 //   nearest row:  bisection (pos_of) against a plain scan of the same table;
 //   checksums:    the three preset checksums of a container against a bare CRC-32 of the same
 //                 number of bytes;
-//   preset file:  pset_write + pset_read against an atomic write and a read of as many bytes
-//                 (medians of alternating single calls, the file system being noisy).
+//   preset file:  pset_write + pset_read against the program's safe write (tcSafeFile) and a
+//                 read of as many bytes (medians of alternating single calls, the file system
+//                 being noisy).
 
 #include "tcCrc32.h"
 #include "tcPresetFile.h"
+#include "tcSafeFile.h"
 #include "tcSettings.h"
 
 #include "tcBenchTiming.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -150,10 +151,7 @@ void benchPresetFile()
             g_sink = g_sink + uint64_t(pset_read(path, read, back)) + read.crc_plain;
         },
         [&] {
-            QSaveFile out(rawPath);
-            out.open(QIODevice::WriteOnly);
-            out.write(bytes);
-            out.commit();
+            tcSafeFile::writeFile(rawPath, bytes);
             QFile in(rawPath);
             in.open(QIODevice::ReadOnly);
             g_sink = g_sink + uint64_t(in.readAll().size());

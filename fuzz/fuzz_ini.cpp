@@ -46,8 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const std::string x = store.getText("scale", "X", "1.0");
         store.getInt("scale", "Y", 1);
         store.setText("scale", "Y", x.c_str());
-        // A value read from the file goes back in unchanged (up to a NUL, where the text ends).
-        if (store.getText("scale", "Y", "") != std::string(x.c_str())) {
+        // A value read from the file goes back in unchanged: up to a NUL, where the text ends,
+        // and without the blanks around it, which no profile value keeps.
+        std::string expected = x.c_str();
+        expected.erase(expected.find_last_not_of(" \t\r\n") + 1);
+        if (store.getText("scale", "Y", "") != expected) {
             __builtin_trap();
         }
     }

@@ -15,13 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString folder = fuzz::scratch() + QStringLiteral("/favorites");
         QDir().mkpath(folder + QStringLiteral("/folder"));
         fuzz::writeFile(fuzz::scratch() + QStringLiteral("/outside.q9"), "x");
+        // The preset files stay for every run: the index edits below never touch them.
+        for (const char *name : {"a.q9", "B.q9"}) {
+            fuzz::writeFile(folder + QStringLiteral("/folder/") + QLatin1String(name), "x");
+        }
         return folder;
     }();
     static const QString folder = favorites + QStringLiteral("/folder");
-    const QStringList files{QStringLiteral("a.q9"), QStringLiteral("B.q9")};
-    for (const QString &name : files) {
-        fuzz::writeFile(folder + QLatin1Char('/') + name, "x");
-    }
     fuzz::writeFile(folder + QLatin1Char('/') + QLatin1String(PsetIndexFileName),
                     fuzz::bytes(data, size));
 

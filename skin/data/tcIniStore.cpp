@@ -436,6 +436,12 @@ QByteArray tcIniStore::xmlText(const std::map<std::string, std::string> &values)
         // attribute, which makes the whole file unreadable from there on.
         const std::string key =
             colon == std::string::npos ? std::string() : combined.substr(colon + 1);
+        // An element read with a name that starts with a colon gives an empty section, which
+        // cannot be written as an element: writing "<" alone would make the rest of the file
+        // unreadable. Such an entry (or one without a key) is left out.
+        if (section.empty() || key.empty()) {
+            continue;
+        }
         if (!open || section != previous) {
             if (open) {
                 out += "/>\n";

@@ -279,13 +279,16 @@ void tst_IniStore::profileOverlongLineHoldsNoKey()
 
 void tst_IniStore::keysWithColonsSurviveAFlush()
 {
-    // Attribute and element names may hold colons; each key must come back as it was read and
-    // the sections after them must not be lost.
+    // Attribute and element names may hold colons, even start with one; each key that can be
+    // written must come back as it was read, and the sections after them must not be lost.
     const QString file = path("q9.ini");
-    writeAll(file, "<INI><A b:c=\"1\" b:d=\"2\"/><x:y k=\"3\"/><OPTIONS ONLINE=\"0\"/></INI>");
+    writeAll(file, "<INI><:TABS chA=\"x\"/><A b:c=\"1\" b:d=\"2\"/><x:y k=\"3\"/>"
+                   "<OPTIONS ONLINE=\"0\"/></INI>");
     {
         tcIniStore store(file, tcIniStore::XmlMode);
         store.setInt("OPTIONS", "ONLINE", 1);
+        store.setText("", "nameless", "x");
+        store.setText("B", "", "x");
         QCOMPARE(store.flush(), 0);
     }
     const tcIniStore again(file, tcIniStore::XmlMode);
