@@ -1,7 +1,7 @@
 #include "tcGuiRadioItem.h"
 
-#include "tcGuiRadioGroup.h"
 #include "tcGuiImage.h"
+#include "tcGuiRadioGroup.h"
 
 tcGuiRadioItem::tcGuiRadioItem(tcBench *bench, const tcString &name)
     : tcGuiObject(bench, name, tcGuiKind::RadioItem)

@@ -47,12 +47,14 @@ int tcGuiSlider::clamped(int n) const
 int tcGuiSlider::positionOfValue(int value) const
 {
     const double r = double(m_maximum) - m_minimum;
-    const float share = r == 0.0 ? 0.0f : float(std::clamp((double(value) - m_minimum) / r, -1.0, 2.0));
+    const float share =
+        r == 0.0 ? 0.0f : float(std::clamp((double(value) - m_minimum) / r, -1.0, 2.0));
     const float half = value < 0 ? -0.5f : 0.5f;
     if (m_horizontal) {
         return int(std::trunc(share * float(m_width - m_thumbWidth) + half)) + m_thumbWidth / 2;
     }
-    return m_height - m_thumbHeight / 2 - int(std::trunc(share * float(m_height - m_thumbHeight) + half));
+    return m_height - m_thumbHeight / 2 -
+           int(std::trunc(share * float(m_height - m_thumbHeight) + half));
 }
 
 int tcGuiSlider::valueOfPosition(int position) const
@@ -61,9 +63,10 @@ int tcGuiSlider::valueOfPosition(int position) const
     if (span <= 0) {
         return m_minimum;
     }
-    const int along = m_horizontal ? position - m_thumbWidth / 2
-                                   : m_height - m_thumbHeight / 2 - position;
-    const float exact = float(m_minimum) + float(along) * float(double(m_maximum) - m_minimum) / float(span);
+    const int along =
+        m_horizontal ? position - m_thumbWidth / 2 : m_height - m_thumbHeight / 2 - position;
+    const float exact =
+        float(m_minimum) + float(along) * float(double(m_maximum) - m_minimum) / float(span);
     const double rounded = std::round(double(exact));
     return int(std::clamp(rounded, double(INT_MIN), double(INT_MAX)));
 }
@@ -189,8 +192,8 @@ void tcGuiSlider::paint(QPainter &painter)
     }
     const bool lit = m_pressed || m_hovered;
     if (m_railImage) {
-        m_railImage->drawFrame(painter, std::min(lit ? 1 : 0, m_railImage->frameCount() - 1),
-                               m_x, m_y);
+        m_railImage->drawFrame(painter, std::min(lit ? 1 : 0, m_railImage->frameCount() - 1), m_x,
+                               m_y);
     }
     if (m_thumbImage) {
         const int frame = m_thumbHover && lit ? 1 : 0;

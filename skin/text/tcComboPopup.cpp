@@ -84,10 +84,9 @@ void tcComboPopup::paintEvent(QPaintEvent *)
         }
     }
     if (m_scrollable) {
-        tcListRail::paint(painter,
-                          QRect(width() - m_settings.buttonWidth, 0, m_settings.buttonWidth,
-                                height()),
-                          c, m_settings.buttonImage, m_thumb, m_settings.rowHeight, m_dragging);
+        tcListRail::paint(
+            painter, QRect(width() - m_settings.buttonWidth, 0, m_settings.buttonWidth, height()),
+            c, m_settings.buttonImage, m_thumb, m_settings.rowHeight, m_dragging);
     }
 }
 

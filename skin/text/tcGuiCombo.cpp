@@ -365,9 +365,9 @@ void tcGuiCombo::paint(QPainter &painter)
     painter.fillRect(m_objectRect, QColor::fromRgba(m_colours.value[tcListColours::Bg]));
     painter.setPen(QColor::fromRgba(m_colours.value[tcListColours::Fg]));
     const tcString &text =
-        m_type == User ? m_userText
-                       : (m_index >= 0 && m_index < itemCount() ? m_items[size_t(m_index)]
-                                                                : tcString());
+        m_type == User
+            ? m_userText
+            : (m_index >= 0 && m_index < itemCount() ? m_items[size_t(m_index)] : tcString());
     painter.drawText(QRect(m_x + 3, m_y, std::max(m_width - 3 - m_buttonWidth, 0), m_height),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      QString::fromUtf8(text.text(), text.length()));

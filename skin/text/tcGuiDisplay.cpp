@@ -279,7 +279,8 @@ void tcGuiDisplay::doubleClick(int, int)
     QWidget *host = hostWidget();
     if (edits && host && m_bench) {
         tcString typed;
-        if (tcDisplayEditDlg::ask(host, QPoint(m_bench->scaleX(m_x), m_bench->scaleY(m_y + m_height)),
+        if (tcDisplayEditDlg::ask(host,
+                                  QPoint(m_bench->scaleX(m_x), m_bench->scaleY(m_y + m_height)),
                                   m_edit, typed) &&
             !typed.isEmpty()) {
             m_edited(m_owner, m_controlId, typed);

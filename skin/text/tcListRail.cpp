@@ -27,9 +27,9 @@ void tcListRail::paint(QPainter &painter, const QRect &rail, const tcListColours
 {
     painter.fillRect(rail, QColor::fromRgba(colours.value[tcListColours::BgList]));
     if (rail.width() > 10) {
-        painter.fillRect(QRect(QPoint(rail.left() + 5, rail.top()),
-                               QPoint(rail.right() - 6, rail.bottom())),
-                         QColor::fromRgba(colours.value[tcListColours::BgRail]));
+        painter.fillRect(
+            QRect(QPoint(rail.left() + 5, rail.top()), QPoint(rail.right() - 6, rail.bottom())),
+            QColor::fromRgba(colours.value[tcListColours::BgRail]));
     }
     const QRect thumbArea(rail.left(), rail.top() + thumb, rail.width(), rowHeight);
     if (image) {
