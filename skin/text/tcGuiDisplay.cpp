@@ -160,7 +160,10 @@ void tcGuiDisplay::fit(const QString &source)
     const QByteArray bytes = shown.toUtf8();
     const tcString text(bytes.constData(), int(bytes.size()));
     if (text != m_shown) {
+        // The old area and the new one: an unpadded text changes its width.
+        repaintIfVisible();
         m_shown = text;
+        measureCaption(m_alignment);
         repaintIfVisible();
     }
 }
