@@ -3,7 +3,16 @@
 // "--8<--"; the skin can reference it as "part.xml" through an external entity.
 
 #include "tcAPBench.h"
+#include "tcGuiCheckBox.h"
+#include "tcGuiCombo.h"
+#include "tcGuiDisplay.h"
 #include "tcGuiImage.h"
+#include "tcGuiKnob.h"
+#include "tcGuiLamp.h"
+#include "tcGuiListbox.h"
+#include "tcGuiNavKnombo.h"
+#include "tcGuiRadioGroup.h"
+#include "tcGuiSlider.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -56,6 +66,56 @@ void makePictures(const QString &folder)
     strip.save(folder + "/../../skin_images/shared.png");
 }
 
+// The owner operations of the controls, with values taken from the input's length so that
+// different inputs reach different ranges.
+void driveControls(tcBench &bench, size_t size)
+{
+    const int n = int(size % 300) - 20;
+    const std::vector<tcString> items{tcString("A"), tcString("B"), tcString("C")};
+    for (const auto &object : bench.objects()) {
+        tcGuiObject *o = object.get();
+        switch (o->kind()) {
+        case tcGuiKind::Knob:
+        case tcGuiKind::NavKnob:
+            static_cast<tcGuiKnob *>(o)->setRange(n % 7 - 3, n);
+            static_cast<tcGuiKnob *>(o)->setValue(n / 2);
+            break;
+        case tcGuiKind::NavKnombo:
+            static_cast<tcGuiNavKnombo *>(o)->setItems(items);
+            break;
+        case tcGuiKind::Slider:
+            static_cast<tcGuiSlider *>(o)->setRange(-n, n);
+            static_cast<tcGuiSlider *>(o)->setValue(n / 3);
+            break;
+        case tcGuiKind::CheckBox:
+            static_cast<tcGuiCheckBox *>(o)->setChecked((n & 1) != 0);
+            break;
+        case tcGuiKind::Lamp:
+            static_cast<tcGuiLamp *>(o)->setState(n % 5);
+            break;
+        case tcGuiKind::Display:
+            static_cast<tcGuiDisplay *>(o)->setCaption(tcString("-12.345 dB \xc2\xb5"));
+            static_cast<tcGuiDisplay *>(o)->setState(n % 3);
+            break;
+        case tcGuiKind::Combo:
+            static_cast<tcGuiCombo *>(o)->setItems(items);
+            static_cast<tcGuiCombo *>(o)->setIndex(n, true);
+            break;
+        case tcGuiKind::Listbox:
+            static_cast<tcGuiListbox *>(o)->setItems(items);
+            static_cast<tcGuiListbox *>(o)->select(n % 4, true, true);
+            break;
+        default:
+            break;
+        }
+        o->navStep(n % 3 - 1);
+        o->setCoarse(true);
+        o->navStep(1);
+        o->setMarked(true);
+        o->setMarked(false);
+    }
+}
+
 } // namespace
 
 // Font configuration keeps caches for the life of the process; they are not leaks of ours.
@@ -92,6 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     bench.setPaintUngrouped(true);
     bench.showAllObjects();
+    driveControls(bench, size);
     QImage canvas(160, 120, QImage::Format_ARGB32_Premultiplied);
     {
         QPainter painter(&canvas);
@@ -101,12 +162,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     bench.routePressLeft(20, 20);
     bench.routeMove(40, 30, 1);
+    bench.tick();
+    bench.routeMove(10, 5, 3);
     bench.routeReleaseLeft(40, 30);
+    bench.routeMove(21, 19, 0);
     bench.routePressRight(5, 5);
     bench.routeReleaseRight(5, 5);
     bench.routeWheel(20, 20, 1, 2);
     bench.routeDoubleClick(20, 20);
-    bench.tick();
+    bench.routeKeyStep(20, 20, -1, 1);
+    for (int tick = 0; tick < 30; ++tick) {
+        bench.tick();
+    }
     for (const auto &object : bench.objects()) {
         if (object->kind() == tcGuiKind::Image) {
             const auto *image = static_cast<const tcGuiImage *>(object.get());

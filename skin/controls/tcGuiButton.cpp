@@ -1,5 +1,7 @@
 #include "tcGuiButton.h"
 
+#include "tcGuiImage.h"
+
 tcGuiButton::tcGuiButton(tcBench *bench, const tcString &name)
     : tcGuiObject(bench, name, tcGuiKind::Button)
 {
@@ -40,4 +42,91 @@ void tcGuiButton::setCaptionY(int n)
 {
     tcGuiObject::setCaptionY(n);
     m_captionYGiven = true;
+}
+
+void tcGuiButton::postLoad()
+{
+    tcGuiObject::postLoad();
+    if (m_image) {
+        m_image->postLoad();
+        m_width = m_image->frameWidth();
+        m_height = m_image->frameHeight();
+    }
+    computeObjectRect();
+    measureCaption(m_alignment);
+}
+
+bool tcGuiButton::pressLeft(int, int)
+{
+    if (inputBlocked()) {
+        return false;
+    }
+    if (m_pressed) {
+        return true;
+    }
+    m_repeat = 0;
+    m_pressed = true;
+    m_down = true;
+    repaint();
+    return true;
+}
+
+void tcGuiButton::drag(int x, int y, int)
+{
+    const bool on = contains(x, y);
+    if (m_down && !on) {
+        m_down = false;
+        repaint();
+    } else if (!m_down && on) {
+        m_down = true;
+        m_repeat = 0;
+        repaint();
+    }
+}
+
+void tcGuiButton::release(int x, int y)
+{
+    m_pressed = false;
+    const bool wasHovered = m_hovered;
+    if (m_hovered) {
+        m_hovered = contains(x, y);
+    }
+    if (m_down) {
+        m_down = false;
+        // Held long enough to repeat: the repeats were the clicks.
+        if (!(m_modeFlag && m_repeat > RepeatDelayTicks) && m_clicked) {
+            m_clicked(m_owner, m_controlId);
+        }
+        repaint();
+    } else if (wasHovered) {
+        repaint();
+    }
+}
+
+void tcGuiButton::tick()
+{
+    if (!m_down || !m_modeFlag) {
+        return;
+    }
+    ++m_repeat;
+    if (m_repeat > RepeatDelayTicks && (m_repeat % 2) == 1 && m_clicked) {
+        m_clicked(m_owner, m_controlId);
+    }
+}
+
+bool tcGuiButton::tracksHover() const
+{
+    return true;
+}
+
+void tcGuiButton::paint(QPainter &painter)
+{
+    if (!m_visible) {
+        return;
+    }
+    if (m_image) {
+        m_image->drawFrame(painter, m_down ? 2 : (m_hovered ? 1 : 0), m_x, m_y);
+    }
+    drawCaption(painter, m_alignment, m_down && m_dip ? m_dipOffset : 0, 0, 0);
+    drawFocusMark(painter);
 }

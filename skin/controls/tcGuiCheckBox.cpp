@@ -1,5 +1,7 @@
 #include "tcGuiCheckBox.h"
 
+#include "tcGuiImage.h"
+
 tcGuiCheckBox::tcGuiCheckBox(tcBench *bench, const tcString &name)
     : tcGuiObject(bench, name, tcGuiKind::CheckBox)
 {
@@ -23,4 +25,77 @@ void tcGuiCheckBox::copyAppearance(const tcGuiObject &from)
 void tcGuiCheckBox::setImage(tcGuiImage *image)
 {
     m_image = image;
+}
+
+void tcGuiCheckBox::postLoad()
+{
+    tcGuiObject::postLoad();
+    if (m_image) {
+        m_image->postLoad();
+        m_width = m_image->frameWidth();
+        m_height = m_image->frameHeight();
+    }
+    computeObjectRect();
+    measureCaption(m_alignment);
+}
+
+void tcGuiCheckBox::setChecked(bool on)
+{
+    if (on != m_checked) {
+        m_checked = on;
+        repaintIfVisible();
+    }
+}
+
+bool tcGuiCheckBox::pressLeft(int, int)
+{
+    if (inputBlocked()) {
+        return false;
+    }
+    m_down = true;
+    repaint();
+    return true;
+}
+
+void tcGuiCheckBox::drag(int x, int y, int)
+{
+    const bool on = contains(x, y);
+    if (on != m_down) {
+        m_down = on;
+        repaint();
+    }
+}
+
+void tcGuiCheckBox::release(int x, int y)
+{
+    if (m_hovered) {
+        m_hovered = contains(x, y);
+    }
+    if (!m_down) {
+        return;
+    }
+    m_down = false;
+    m_checked = !m_checked;
+    if (m_toggled) {
+        m_toggled(m_owner, m_controlId, m_checked);
+    }
+    repaint();
+}
+
+bool tcGuiCheckBox::tracksHover() const
+{
+    return true;
+}
+
+void tcGuiCheckBox::paint(QPainter &painter)
+{
+    if (!m_visible) {
+        return;
+    }
+    if (m_image) {
+        const int frame = (m_checked ? 3 : 0) + (m_down ? 2 : (m_hovered ? 1 : 0));
+        m_image->drawFrame(painter, frame, m_x, m_y);
+    }
+    drawCaption(painter, m_alignment, 0, 0, 0);
+    drawFocusMark(painter);
 }

@@ -12,9 +12,24 @@ public:
     std::unique_ptr<tcGuiObject> clone(tcBench *bench) const override;
     void copyAppearance(const tcGuiObject &from) override;
     void setImage(tcGuiImage *image) override;
+    void postLoad() override;
+    void paint(QPainter &painter) override;
+    bool pressLeft(int x, int y) override;
+    void drag(int x, int y, int modifiers) override;
+    void release(int x, int y) override;
+    bool tracksHover() const override;
+
+    // Owner operation: no notification.
+    void setChecked(bool on);
+    bool isChecked() const { return m_checked; }
+    bool isDown() const { return m_down; }
+    void setToggled(tcSwitchFn fn) { m_toggled = fn; }
 
     tcGuiImage *image() const { return m_image; }
 
 private:
     tcGuiImage *m_image = nullptr;
+    bool m_checked = false;
+    bool m_down = false;
+    tcSwitchFn m_toggled = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "tcGuiLamp.h"
 
+#include "tcGuiImage.h"
+
 tcGuiLamp::tcGuiLamp(tcBench *bench, const tcString &name)
     : tcGuiObject(bench, name, tcGuiKind::Lamp)
 {
@@ -24,4 +26,43 @@ void tcGuiLamp::copyAppearance(const tcGuiObject &from)
 void tcGuiLamp::setImage(tcGuiImage *image)
 {
     m_image = image;
+}
+
+void tcGuiLamp::postLoad()
+{
+    tcGuiObject::postLoad();
+    if (m_image) {
+        m_image->postLoad();
+        m_width = m_image->frameWidth();
+        m_height = m_image->frameHeight();
+    }
+    computeObjectRect();
+    measureCaption(m_alignment);
+}
+
+void tcGuiLamp::setState(int n)
+{
+    if (n != m_state) {
+        m_state = n;
+        repaintIfVisible();
+    }
+}
+
+int tcGuiLamp::shownFrame() const
+{
+    const int frames = m_image ? m_image->frameCount() : 0;
+    return m_state < 0 || m_state >= frames ? 0 : m_state;
+}
+
+void tcGuiLamp::drawFocusMark(QPainter &) {}
+
+void tcGuiLamp::paint(QPainter &painter)
+{
+    if (!m_visible) {
+        return;
+    }
+    if (m_image) {
+        m_image->drawFrame(painter, shownFrame(), m_x, m_y);
+    }
+    drawCaption(painter, m_alignment, 0, 0, 0);
 }

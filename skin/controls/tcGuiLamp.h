@@ -11,9 +11,19 @@ public:
     std::unique_ptr<tcGuiObject> clone(tcBench *bench) const override;
     void copyAppearance(const tcGuiObject &from) override;
     void setImage(tcGuiImage *image) override;
+    void postLoad() override;
+    void paint(QPainter &painter) override;
+    void drawFocusMark(QPainter &painter) override;
+
+    // Owner operation: the frame of the strip to show.
+    void setState(int n);
+    int state() const { return m_state; }
+    // The frame drawn: the state, or 0 outside the strip.
+    int shownFrame() const;
 
     tcGuiImage *image() const { return m_image; }
 
 private:
     tcGuiImage *m_image = nullptr;
+    int m_state = 0;
 };

@@ -17,6 +17,18 @@ public:
     void setImage(tcGuiImage *image) override;
     void setCaptionX(int n) override;
     void setCaptionY(int n) override;
+    void postLoad() override;
+    void paint(QPainter &painter) override;
+    bool pressLeft(int x, int y) override;
+    void drag(int x, int y, int modifiers) override;
+    void release(int x, int y) override;
+    bool tracksHover() const override;
+    bool isNavigable() const override;
+    void setCoarse(bool on) override;
+    void drawFocusMark(QPainter &painter) override;
+
+    bool isDown() const { return m_down; }
+    void setClicked(tcClickedFn fn) { m_clicked = fn; }
 
     tcGuiImage *image(int state) const;
     int imageIndex() const { return m_imageIndex; }
@@ -32,4 +44,6 @@ private:
     bool m_captionXGiven = false;
     bool m_captionYGiven = false;
     int m_dipOffset = 2;
+    bool m_down = false;
+    tcClickedFn m_clicked = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "tcGuiRadioItem.h"
 
+#include "tcGuiImage.h"
 #include "tcGuiRadioGroup.h"
 
 tcGuiRadioItem::tcGuiRadioItem(tcBench *bench, const tcString &name)
@@ -51,4 +52,92 @@ void tcGuiRadioItem::setGroup(tcGuiRadioGroup *group)
     if (group) {
         m_groupName = group->name();
     }
+}
+
+void tcGuiRadioItem::postLoad()
+{
+    // The group places its items and gives them its default image first.
+    tcGuiObject::postLoad();
+    if (m_image) {
+        m_image->postLoad();
+        m_width = m_image->frameWidth();
+        m_height = m_image->frameHeight();
+    }
+    m_captionX = m_textXGiven ? m_textX : m_width * 3 / 2;
+    m_captionY = m_textYGiven ? m_textY : 0;
+    computeObjectRect();
+    measureCaption(m_alignment);
+}
+
+void tcGuiRadioItem::show(bool on)
+{
+    tcGuiObject::show(on && m_group);
+}
+
+void tcGuiRadioItem::setSelectedFlag(bool on)
+{
+    if (on != m_selected) {
+        m_selected = on;
+        repaintIfVisible();
+    }
+}
+
+bool tcGuiRadioItem::pressLeft(int, int)
+{
+    if (inputBlocked()) {
+        return false;
+    }
+    m_down = true;
+    repaint();
+    return true;
+}
+
+void tcGuiRadioItem::drag(int x, int y, int)
+{
+    const bool on = contains(x, y);
+    if (on != m_down) {
+        m_down = on;
+        repaint();
+    }
+}
+
+void tcGuiRadioItem::release(int x, int y)
+{
+    if (m_down) {
+        m_down = false;
+        repaint();
+        if (m_group) {
+            m_group->selectItem(this);
+        }
+    }
+    tcGuiObject::release(x, y);
+}
+
+bool tcGuiRadioItem::tracksHover() const
+{
+    return true;
+}
+
+int tcGuiRadioItem::shownFrame() const
+{
+    const int frames = m_image ? m_image->frameCount() : 0;
+    if (frames == 2 || frames == 3) {
+        return m_selected ? 1 : 0;
+    }
+    if (frames == 6) {
+        return (m_selected ? 3 : 0) + (m_down ? 2 : (m_hovered ? 1 : 0));
+    }
+    return 0;
+}
+
+void tcGuiRadioItem::paint(QPainter &painter)
+{
+    if (!m_visible) {
+        return;
+    }
+    if (m_image) {
+        m_image->drawFrame(painter, shownFrame(), m_x, m_y);
+    }
+    drawCaption(painter, AlignLeftFlag | AlignTopFlag, 0, 0, 0);
+    drawFocusMark(painter);
 }

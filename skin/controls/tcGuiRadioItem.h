@@ -15,6 +15,20 @@ public:
     tcGuiObject *parentObject() const override;
     int parentKind() const override;
     void setImage(tcGuiImage *image) override;
+    void postLoad() override;
+    void paint(QPainter &painter) override;
+    void show(bool on) override;
+    bool pressLeft(int x, int y) override;
+    void drag(int x, int y, int modifiers) override;
+    void release(int x, int y) override;
+    bool tracksHover() const override;
+
+    bool isSelected() const { return m_selected; }
+    // Sets the selected flag and repaints on a change; the group keeps the one selection.
+    void setSelectedFlag(bool on);
+    bool isDown() const { return m_down; }
+    // The strip frame drawn for the current state.
+    int shownFrame() const;
 
     tcGuiRadioGroup *group() const { return m_group; }
     // Also remembers the group's name.
@@ -63,4 +77,6 @@ private:
     int m_textY = 0;
     bool m_textXGiven = false;
     bool m_textYGiven = false;
+    bool m_selected = false;
+    bool m_down = false;
 };

@@ -62,6 +62,25 @@ void tcBench::stepNavigation(int direction)
     }
 }
 
+void tcBench::selectNavigation(const tcString &name)
+{
+    for (int i = 0; i < int(m_navigation.size()); ++i) {
+        if (m_navigation[size_t(i)] != name || i == m_navigationIndex) {
+            continue;
+        }
+        if (m_navigationIndex >= 0 && m_navigationIndex < int(m_navigation.size())) {
+            if (tcGuiObject *old = findObject(m_navigation[size_t(m_navigationIndex)])) {
+                old->setMarked(false);
+            }
+        }
+        m_navigationIndex = i;
+        if (tcGuiObject *object = findObject(name)) {
+            object->setMarked(true);
+        }
+        return;
+    }
+}
+
 void tcBench::stepFocused(int) {}
 
 void tcBench::setCoarseFocused(bool) {}
@@ -354,6 +373,19 @@ bool tcBench::routeDoubleClick(int x, int y)
     for (const auto &object : m_objects) {
         if (object->isVisible() && object->takesDoubleClick() && object->contains(x, y)) {
             object->doubleClick(x, y);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool tcBench::routeKeyStep(int x, int y, int steps, int modifiers)
+{
+    x = toSkinX(x);
+    y = toSkinY(y);
+    for (const auto &object : m_objects) {
+        if (object->isVisible() && object->takesKeySteps() && object->contains(x, y)) {
+            object->keyStep(steps, modifiers);
             return true;
         }
     }

@@ -75,6 +75,9 @@ public:
     // The navigation list "Active": no skin element fills it.
     std::vector<tcString> &navigationList() { return m_navigation; }
     int navigationIndex() const { return m_navigationIndex; }
+    // Makes the named object the current one of the navigation list (a navigation control that
+    // was clicked); nothing when the list does not hold the name.
+    void selectNavigation(const tcString &name);
 
     // Scaling between widget and skin coordinates. Factors that are not positive numbers are
     // taken as 1.0.
@@ -98,6 +101,8 @@ public:
     bool routeMove(int x, int y, int modifiers);
     bool routeWheel(int x, int y, int steps, int modifiers);
     bool routeDoubleClick(int x, int y);
+    // Keyboard steps go to the first visible object under the point that takes them.
+    bool routeKeyStep(int x, int y, int steps, int modifiers);
     tcGuiObject *leftCapture() const { return m_leftCapture; }
     tcGuiObject *rightCapture() const { return m_rightCapture; }
 

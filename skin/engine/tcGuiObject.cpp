@@ -303,6 +303,21 @@ void tcGuiObject::navStep(int) {}
 
 void tcGuiObject::setCoarse(bool) {}
 
+bool tcGuiObject::takesKeySteps() const
+{
+    return takesWheel();
+}
+
+void tcGuiObject::keyStep(int steps, int modifiers)
+{
+    wheel(steps, modifiers);
+}
+
+bool tcGuiObject::inputBlocked() const
+{
+    return m_bench && m_bench->inputBlocked(m_controlId);
+}
+
 void tcGuiObject::paint(QPainter &painter)
 {
     drawFocusMark(painter);

@@ -43,6 +43,14 @@ enum class tcGuiKind : int {
 // Modifier bits handed to drag, hover and wheel.
 enum : int { ModShift = 1, ModControl = 2 };
 
+// Notifications from skin objects to their owners: plain functions called with the owner and the
+// control id, then the kind's arguments. An empty slot calls nothing.
+using tcClickedFn = void (*)(void *owner, int id);
+using tcValueFn = void (*)(void *owner, int id, int value);
+using tcSwitchFn = void (*)(void *owner, int id, bool on);
+using tcTextFn = void (*)(void *owner, int id, const tcString &text);
+using tcItemSwitchFn = void (*)(void *owner, int id, int index, bool on);
+
 // Caption alignment flags (the toolkit's values) and the flags added when lines are drawn one by
 // one.
 enum : int {
@@ -142,6 +150,10 @@ public:
     virtual bool isNavigable() const;
     virtual void navStep(int steps);
     virtual void setCoarse(bool on);
+    // Keyboard steps for the control under the pointer (arrow keys, Page Up and Down); the base
+    // takes them as wheel steps when the kind takes the wheel.
+    virtual bool takesKeySteps() const;
+    virtual void keyStep(int steps, int modifiers);
     virtual void paint(QPainter &painter);
     virtual void measureCaption(int alignment);
     virtual void drawCaption(QPainter &painter, int alignment, int dip, int dx, int dy);
@@ -226,6 +238,14 @@ public:
 protected:
     // Lines of the caption as the toolkit's text.
     QStringList captionLines() const;
+    // The bench refuses input for this control id.
+    bool inputBlocked() const;
+    void repaintIfVisible()
+    {
+        if (m_visible) {
+            repaint();
+        }
+    }
 
     tcBench *m_bench;
     tcString m_name;

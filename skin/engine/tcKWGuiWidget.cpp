@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -15,6 +16,7 @@ tcKWGuiWidget::tcKWGuiWidget(QWidget *parent) : QWidget(parent, Qt::FramelessWin
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover, true);
     setAttribute(Qt::WA_OpaquePaintEvent, true);
+    setFocusPolicy(Qt::StrongFocus);
     m_moveThrottle.setSingleShot(true);
     m_moveThrottle.setInterval(MoveThrottleMs);
 }
@@ -58,6 +60,7 @@ int tcKWGuiWidget::modifierBits(Qt::KeyboardModifiers modifiers)
 void tcKWGuiWidget::mousePressEvent(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
+    m_pointer = at;
     if (event->button() == Qt::LeftButton) {
         m_leftDown = true;
         m_pressPosition = at;
@@ -117,6 +120,7 @@ void tcKWGuiWidget::mouseDoubleClickEvent(QMouseEvent *event)
 
 void tcKWGuiWidget::mouseMoveEvent(QMouseEvent *event)
 {
+    m_pointer = event->position().toPoint();
     if (m_moveThrottle.isActive()) {
         return;
     }
@@ -139,7 +143,41 @@ void tcKWGuiWidget::wheelEvent(QWheelEvent *event)
     const int amount = delta.y() != 0 ? delta.y() : delta.x();
     const int steps = amount > 0 ? 1 : (amount < 0 ? -1 : 0);
     const QPoint at = event->position().toPoint();
+    m_pointer = at;
     m_bench->routeWheel(at.x(), at.y(), steps, modifierBits(event->modifiers()));
+}
+
+void tcKWGuiWidget::keyPressEvent(QKeyEvent *event)
+{
+    // The arrow keys are single wheel steps for the control under the pointer; Page Up and Page
+    // Down are the same steps with Shift, the coarse step of the wheel.
+    int steps = 0;
+    int extra = 0;
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+        steps = 1;
+        break;
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+        steps = -1;
+        break;
+    case Qt::Key_PageUp:
+        steps = 1;
+        extra = ModShift;
+        break;
+    case Qt::Key_PageDown:
+        steps = -1;
+        extra = ModShift;
+        break;
+    default:
+        break;
+    }
+    if (steps == 0 || !m_bench || m_leftDown || !rect().contains(m_pointer) ||
+        !m_bench->routeKeyStep(m_pointer.x(), m_pointer.y(), steps,
+                               modifierBits(event->modifiers()) | extra)) {
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void tcKWGuiWidget::paintEvent(QPaintEvent *event)

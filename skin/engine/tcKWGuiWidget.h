@@ -46,6 +46,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -54,6 +55,8 @@ private:
 
     std::unique_ptr<tcBench> m_bench;
     QPoint m_pressPosition;
+    // Where the pointer was last seen over the widget; keyboard steps go to the control there.
+    QPoint m_pointer{-1, -1};
     bool m_leftDown = false;
     bool m_rightDown = false;
     bool m_windowDragActive = false;

@@ -1,6 +1,21 @@
 #include "tcGuiDisplay.h"
 
+#include "tcBench.h"
+#include "tcDisplayEditDlg.h"
+
+#include <QPainter>
+#include <QWidget>
 #include <Qt>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+QString toText(const tcString &text)
+{
+    return QString::fromUtf8(text.text(), text.length());
+}
+} // namespace
 
 tcGuiDisplay::tcGuiDisplay(tcBench *bench, const tcString &name)
     : tcGuiObject(bench, name, tcGuiKind::Display)
@@ -132,5 +147,149 @@ void tcGuiDisplay::setTransparent(Colour which)
         break;
     default:
         break;
+    }
+}
+
+void tcGuiDisplay::fit(const QString &source)
+{
+    // Characters, not bytes: a cut never splits a character of a non-ASCII text.
+    QString shown = source.left(m_characterCount);
+    if (m_pad && shown.size() < m_characterCount) {
+        shown += QString(m_characterCount - shown.size(), QLatin1Char(' '));
+    }
+    const QByteArray bytes = shown.toUtf8();
+    const tcString text(bytes.constData(), int(bytes.size()));
+    if (text != m_shown) {
+        // The old area and the new one: an unpadded text changes its width.
+        repaintIfVisible();
+        m_shown = text;
+        measureCaption(m_alignment);
+        repaintIfVisible();
+    }
+}
+
+void tcGuiDisplay::setCaption(const tcString &text)
+{
+    if (text == m_caption) {
+        return;
+    }
+    m_caption = text;
+    m_marqueePosition = 0;
+    m_marqueePeriod = int(toText(text).size()) + 7;
+    fit(toText(m_caption));
+}
+
+void tcGuiDisplay::postLoad()
+{
+    tcGuiObject::postLoad();
+    m_marqueePeriod = int(toText(m_caption).size()) + 7;
+    fit(toText(m_caption));
+    measureCaption(m_alignment);
+}
+
+void tcGuiDisplay::measureCaption(int alignment)
+{
+    // The shown text is what is drawn; the caption rectangle also covers the frame drawn one
+    // pixel outside the object, so that a repaint covers it.
+    std::swap(m_caption, m_shown);
+    tcGuiObject::measureCaption(alignment);
+    std::swap(m_caption, m_shown);
+    if (!m_frameTransparent) {
+        m_captionRect |= m_objectRect.adjusted(-1, -1, 1, 1);
+    }
+}
+
+void tcGuiDisplay::tick()
+{
+    const QString caption = toText(m_caption);
+    if (!m_modeFlag || caption.size() <= m_characterCount) {
+        return;
+    }
+    m_marqueeCountdown = std::clamp(m_marqueeCountdown - 1, 0, 2);
+    if (m_marqueeCountdown != 0) {
+        return;
+    }
+    if (++m_marqueePosition >= m_marqueePeriod) {
+        m_marqueePosition = 0;
+    }
+    m_marqueeCountdown = 2;
+    const QString ring = caption + QLatin1String(MarqueeGap) + caption;
+    fit(ring.mid(m_marqueePosition));
+}
+
+void tcGuiDisplay::setState(int n)
+{
+    if (n != m_state) {
+        m_state = n;
+        repaintIfVisible();
+    }
+}
+
+void tcGuiDisplay::paint(QPainter &painter)
+{
+    if (!m_visible) {
+        return;
+    }
+    painter.save();
+    QRgb text = m_colour1;
+    QRgb back = m_colour2;
+    bool transparent = m_bgTransparent;
+    if (m_state == Error) {
+        text = m_fgError;
+        back = m_bgError;
+        transparent = m_bgErrorTransparent;
+    } else if (m_state == Warning) {
+        text = m_fgWarn;
+        back = m_bgWarn;
+        transparent = m_bgWarnTransparent;
+    }
+    painter.setClipRect(m_frameTransparent ? m_objectRect : m_objectRect.adjusted(-1, -1, 1, 1));
+    if (!transparent) {
+        painter.fillRect(m_objectRect, QColor::fromRgba(back));
+    }
+    if (!m_frameTransparent) {
+        painter.setPen(QPen(QColor::fromRgba(m_frameColour), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(m_objectRect.adjusted(-1, -1, 0, 0));
+    }
+    const QRgb captionColour = m_captionColour;
+    m_captionColour = text;
+    std::swap(m_caption, m_shown);
+    drawCaption(painter, m_alignment, 0, 0, 0);
+    std::swap(m_caption, m_shown);
+    m_captionColour = captionColour;
+    drawFocusMark(painter);
+    painter.restore();
+}
+
+bool tcGuiDisplay::takesLeft() const
+{
+    return false;
+}
+
+bool tcGuiDisplay::takesDoubleClick() const
+{
+    return m_edit.editable || m_edit.doubleClickable;
+}
+
+void tcGuiDisplay::doubleClick(int, int)
+{
+    const bool edits = m_edit.editable && m_edited;
+    const bool notifies = m_edit.doubleClickable && m_doubleClicked;
+    if ((!edits && !notifies) || inputBlocked()) {
+        return;
+    }
+    QWidget *host = hostWidget();
+    if (edits && host && m_bench) {
+        tcString typed;
+        if (tcDisplayEditDlg::ask(host,
+                                  QPoint(m_bench->scaleX(m_x), m_bench->scaleY(m_y + m_height)),
+                                  m_edit, typed) &&
+            !typed.isEmpty()) {
+            m_edited(m_owner, m_controlId, typed);
+        }
+    }
+    if (notifies) {
+        m_doubleClicked(m_owner, m_controlId);
     }
 }

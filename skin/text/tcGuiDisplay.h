@@ -15,6 +15,26 @@ public:
     std::unique_ptr<tcGuiObject> clone(tcBench *bench) const override;
     void copyAppearance(const tcGuiObject &from) override;
     const char *defaultFontName() const override;
+    void postLoad() override;
+    void paint(QPainter &painter) override;
+    void setCaption(const tcString &text) override;
+    void measureCaption(int alignment) override;
+    void tick() override;
+    void doubleClick(int x, int y) override;
+    bool takesLeft() const override;
+    bool takesDoubleClick() const override;
+
+    // Owner operations: the value text is setCaption; the state is 0 normal, 1 error, 2 warning.
+    enum State : int { Normal, Error, Warning };
+    void setState(int n);
+    int state() const { return m_state; }
+    // What is drawn: the caption, or a marquee window of it, cut and padded.
+    const tcString &shownText() const { return m_shown; }
+    void setEdited(tcTextFn fn) { m_edited = fn; }
+    void setDoubleClicked(tcClickedFn fn) { m_doubleClicked = fn; }
+
+    // The text between the end of a scrolling caption and its repetition.
+    static constexpr const char *MarqueeGap = "  ...  ";
 
     QRgb colour(Colour which) const;
     void setColour(Colour which, QRgb value);
@@ -23,7 +43,7 @@ public:
     void setTransparent(Colour which);
 
     int characterCount() const { return m_characterCount; }
-    void setCharacterCount(int n) { m_characterCount = n; }
+    void setCharacterCount(int n) { m_characterCount = n < 0 ? 0 : n; }
     bool pad() const { return m_pad; }
     void setPad(bool on) { m_pad = on; }
     tcEditOptions &editOptions() { return m_edit; }
@@ -42,4 +62,13 @@ private:
     bool m_bgWarnTransparent = false;
     bool m_frameTransparent = true;
     tcEditOptions m_edit;
+    tcString m_shown{"        "};
+    int m_state = Normal;
+    int m_marqueePosition = 0;
+    int m_marqueePeriod = 7;
+    int m_marqueeCountdown = 0;
+    tcTextFn m_edited = nullptr;
+    tcClickedFn m_doubleClicked = nullptr;
+
+    void fit(const QString &source);
 };

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "tcEditOptions.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The small frameless dialog in which a value is typed for a display or a combo: a field that
+// takes only text matching the pattern, "Ok", "Cancel" and the units beside the field.
+class tcDisplayEditDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int DialogWidth = 95;
+    static constexpr int DialogHeight = 32;
+
+    tcDisplayEditDlg(QWidget *parent, const tcEditOptions &options);
+
+    QLineEdit *field() const { return m_field; }
+    QString typedText() const;
+
+    // Opens the dialog at position (host coordinates) and runs it; true with the typed text
+    // when it was accepted.
+    static bool ask(QWidget *host, QPoint position, const tcEditOptions &options, tcString &typed);
+
+private:
+    QLineEdit *m_field;
+    QPushButton *m_ok;
+    QPushButton *m_cancel;
+    QLabel *m_units;
+};
