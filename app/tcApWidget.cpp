@@ -815,7 +815,10 @@ void tcApWidget::slot_menu_on_line()
 
 void tcApWidget::slot_exitMenu()
 {
-    QApplication::closeAllWindows();
+    // Triggered from inside the menu's own mouse handling: closing the windows tears the menu
+    // down, so the close waits until the menu has returned to the event loop.
+    QMetaObject::invokeMethod(
+        qApp, [] { QApplication::closeAllWindows(); }, Qt::QueuedConnection);
 }
 
 void tcApWidget::slot_minimize()
@@ -960,8 +963,13 @@ void tcApWidget::teardown()
         }
     }
     delete m_about;
-    delete m_menu;
-    m_menu = nullptr;
+    if (m_menu) {
+        // A close can still arrive while the menu is running (the window manager's close
+        // button with the menu open): it goes once its handlers have returned.
+        m_menu->hide();
+        m_menu->deleteLater();
+        m_menu = nullptr;
+    }
     m_onLineAction = nullptr;
     dropProcessorInterface();
     m_meterStore.reset();
