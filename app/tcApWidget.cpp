@@ -265,8 +265,8 @@ void tcApWidget::chooseProcessor()
                              "separated by dots\n",
                              printable(m_commandLine.devip).constData());
             }
-            if (m_devices->add(std::move(device)) < 0) {
-                std::fprintf(stderr, "q9: the device \"%s\" was not created: %s\n",
+            if (m_devices->add(std::move(device), true) < 0) {
+                std::fprintf(stderr, "q9: the device file of \"%s\" could not be written: %s\n",
                              printable(m_commandLine.devname).constData(),
                              m_devices->errorText().toLocal8Bit().constData());
             }

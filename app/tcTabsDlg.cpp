@@ -48,7 +48,7 @@ void tcTabsDlg::accept()
         for (int c = 0; c < tcDeviceInfo::ChannelCount; ++c) {
             labels[c] = m_edits[c]->text();
         }
-        if (m_device->setLabels(labels) != 0) {
+        if (m_device->setLabels(labels) != 0 || m_device->save() != 0) {
             QMessageBox::warning(this, QStringLiteral("Processor Labels"),
                                  QStringLiteral("Unable to store the labels.\n%1")
                                      .arg(m_device->errorText()));

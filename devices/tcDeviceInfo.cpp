@@ -70,12 +70,8 @@ int tcDeviceInfo::flushOrForget()
         m_error.clear();
         return 0;
     }
+    // The values stay pending in memory and are written at the next chance.
     m_error = QStringLiteral("Unable to write the device file \"%1\".").arg(filePath());
-    // What could not be written is dropped, so that memory keeps showing what the file holds.
-    m_store = std::make_unique<tcIniStore>(filePath(), tcIniStore::XmlMode);
-    m_store->setFilePermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    m_ipAddress = QString::fromUtf8(m_store->getText("Device", "IPAddr", "0.0.0.0"));
-    m_passwordNumber = uint32_t(m_store->getInt("Access", "rcrc", 0));
     return -1;
 }
 
@@ -111,7 +107,7 @@ int tcDeviceInfo::setLabels(const QString labels[ChannelCount])
         const QString text = labels[c].isEmpty() ? defaultLabel(c) : labels[c].left(MaxLabelLength);
         m_store->setText("TABS", LabelKeys[c], text.toUtf8().constData());
     }
-    return flushOrForget();
+    return 0;
 }
 
 int tcDeviceInfo::save()

@@ -44,8 +44,8 @@ public:
 
     QString label(int channel) const;
     // Each empty text becomes the channel's default; each text is cut to 8 characters. Labels are
-    // user text and are kept as UTF-8. Written at once: 0, or -1 when the file could not be
-    // written (the labels then stay as the file has them).
+    // user text and are kept as UTF-8. They reach the file with the next save (0), at the
+    // latest when the device is released; -1 for a device without a file.
     int setLabels(const QString labels[ChannelCount]);
 
     // Writes the address (and the default labels for a device whose file has none) and flushes:

@@ -67,7 +67,7 @@ int tcDeviceList::selectIndex(int i)
     return m_selected;
 }
 
-int tcDeviceList::add(std::unique_ptr<tcDeviceInfo> device)
+int tcDeviceList::add(std::unique_ptr<tcDeviceInfo> device, bool keepUnsaved)
 {
     m_error.clear();
     if (!device || !device->hasFile()) {
@@ -80,7 +80,11 @@ int tcDeviceList::add(std::unique_ptr<tcDeviceInfo> device)
     }
     if (device->save() != 0) {
         m_error = device->errorText();
-        return -1;
+        if (!keepUnsaved) {
+            return -1;
+        }
+        m_devices.push_back(std::move(device));
+        return -2;
     }
     m_devices.push_back(std::move(device));
     return count() - 1;

@@ -40,7 +40,9 @@ public:
     // already in the list is refused (-1): two devices sharing one file would lose each
     // other's data. A device whose file cannot be written is refused too (-1, with the reason
     // in errorText()), so the list never shows a device that is not on disk.
-    int add(std::unique_ptr<tcDeviceInfo> device);
+    // With keepUnsaved, a device whose file cannot be written yet is listed all the same (the
+    // command line asks for it for this run); the failure is still returned as -2.
+    int add(std::unique_ptr<tcDeviceInfo> device, bool keepUnsaved = false);
     // Deletes the device's file, takes the device out of the list and releases it. When the
     // file cannot be deleted the device stays (false, the reason in errorText()): it would come
     // back at the next start.

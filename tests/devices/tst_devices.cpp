@@ -411,6 +411,7 @@ void tst_Devices::labelsKeepEveryCharacter()
         tcDeviceList list(maps());
         QCOMPARE(list.add(std::make_unique<tcDeviceInfo>(maps(), "Intl")), 0);
         QCOMPARE(list.item(0)->setLabels(labels), 0);
+        QCOMPARE(list.item(0)->save(), 0);
     }
     tcDeviceList again(maps());
     again.load();
