@@ -142,6 +142,12 @@ void tcPswdEntryDlg::refuse(const QString &text, QLineEdit *first, QLineEdit *se
     first->setFocus();
 }
 
+void tcPswdEntryDlg::setRemember(bool remember)
+{
+    m_remember = remember;
+    m_rememberBox->setChecked(remember);
+}
+
 void tcPswdEntryDlg::accept()
 {
     const uint32_t entered = tcPasswordNumber(m_edits[0]->text());

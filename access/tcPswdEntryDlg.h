@@ -28,6 +28,9 @@ public:
     void setNumber(uint32_t number) { m_number = number; }
     // Whether the caller should remember the resulting number for the selected device.
     bool remember() const { return m_remember; }
+    // Starts the "Remember" box ticked, for a device that already remembers a number; unticking
+    // it then tells the caller to forget that number.
+    void setRemember(bool remember);
     bool isHidden() const { return m_hide; }
 
     QLineEdit *passwordEdit() const { return m_edits[0]; }

@@ -35,15 +35,16 @@
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTemporaryFile>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 
 namespace {
 
 constexpr int MeterInterval = 101;
 constexpr int AnimateInterval = 100;
-constexpr int PingInterval = 15000;
 constexpr int CrcInterval = 1000;
 constexpr int MaxDeviceNameLength = 40;
 constexpr int MaxSkinNameLength = 49;
@@ -53,6 +54,21 @@ constexpr int DirtyChannels = 4;
 QByteArray local(const QString &text)
 {
     return text.toLocal8Bit();
+}
+
+// Command-line text for a message: control characters and bytes above ASCII as \xNN.
+QByteArray printable(const QByteArray &text)
+{
+    QByteArray out;
+    for (const char c : text) {
+        const auto byte = uint8_t(c);
+        if (byte < 0x20 || byte >= 0x7F || c == '\\') {
+            out += "\\x" + QByteArray::number(byte, 16).rightJustified(2, '0');
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -84,6 +100,7 @@ void tcApWidget::initialise(const tcStartOptions &options)
     makeFolders(options);
     renameLegacySettings(options.workingDirectory);
 
+    warnWhenDataFolderIsReadOnly();
     m_mainStore = std::make_unique<tcIniStore>(m_folders.mainSettingsFile(), tcIniStore::XmlMode);
     m_skinTextDebug = m_mainStore->getBool("OPTIONS", "DEBUG_SKIN_TEXT", false);
     tcGuiObject::setDebugCaptions(m_skinTextDebug);
@@ -120,6 +137,28 @@ void tcApWidget::makeFolders(const tcStartOptions &options)
                                 QString::fromLocal8Bit(m_commandLine.data));
     tcDebugMessage("APP  DIR: %s", local(QDir::toNativeSeparators(m_folders.application)).constData());
     tcDebugMessage("DATA DIR: %s", local(QDir::toNativeSeparators(m_folders.data)).constData());
+}
+
+void tcApWidget::warnWhenDataFolderIsReadOnly()
+{
+    QStringList unwritable;
+    for (const QString &folder : {m_folders.data, m_folders.maps, m_folders.presets}) {
+        QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".q9-write-test-XXXXXX")));
+        if (!probe.open()) {
+            unwritable << QDir::toNativeSeparators(folder);
+        }
+    }
+    if (unwritable.isEmpty()) {
+        return;
+    }
+    const QString text = QStringLiteral("These folders cannot be written:\n%1\n\nSettings, devices "
+                                        "and presets changed in this run will not be saved.")
+                             .arg(unwritable.join(QLatin1Char('\n')));
+    tcLogMessage(0, LogError, "DATA DIR: %s", local(text).constData());
+    // Once the window is up, so that the box has its parent on screen.
+    QTimer::singleShot(0, this, [this, text] {
+        QMessageBox::warning(this, QStringLiteral("Q9"), text);
+    });
 }
 
 void tcApWidget::renameLegacySettings(const QString &workingDirectory)
@@ -209,16 +248,28 @@ void tcApWidget::createSharedObjects()
 void tcApWidget::chooseProcessor()
 {
     const QString requested = QString::fromLocal8Bit(m_commandLine.devname);
+    const QString address = QString::fromLocal8Bit(m_commandLine.devip);
     if (!requested.isEmpty() && !tcDeviceInfo::isValidName(requested)) {
         std::fprintf(stderr,
                      "q9: ignoring -devname \"%s\": a device name is 1 to 40 letters, digits, "
                      "blanks or underscores\n",
-                     m_commandLine.devname.constData());
+                     printable(m_commandLine.devname).constData());
     } else if (!requested.isEmpty()) {
         if (!m_devices->find(requested)) {
             auto device = std::make_unique<tcDeviceInfo>(m_folders.maps, requested);
-            device->setIpAddress(QString::fromLocal8Bit(m_commandLine.devip));
-            m_devices->add(std::move(device));
+            if (tcDeviceInfo::isValidAddress(address)) {
+                device->setIpAddress(address);
+            } else if (!address.isEmpty()) {
+                std::fprintf(stderr,
+                             "q9: ignoring -devip \"%s\": an IP address is four numbers 0 to 255 "
+                             "separated by dots\n",
+                             printable(m_commandLine.devip).constData());
+            }
+            if (m_devices->add(std::move(device), true) < 0) {
+                std::fprintf(stderr, "q9: the device file of \"%s\" could not be written: %s\n",
+                             printable(m_commandLine.devname).constData(),
+                             m_devices->errorText().toLocal8Bit().constData());
+            }
         }
         m_devices->select(requested);
         setDeviceText(requested, 0);
@@ -242,11 +293,15 @@ void tcApWidget::startTimers()
     connect(m_animateTimer, &QTimer::timeout, this, &tcApWidget::slot_animate_timer, q);
     m_pingTimer = new QTimer(this);
     connect(m_pingTimer, &QTimer::timeout, this, &tcApWidget::slot_ping_timer, q);
+    m_loginTimer = new QTimer(this);
+    m_loginTimer->setSingleShot(true);
+    m_loginTimer->setInterval(m_loginWaitMs);
+    connect(m_loginTimer, &QTimer::timeout, this, &tcApWidget::slot_login_timeout);
     m_crcTimer = new QTimer(this);
     connect(m_crcTimer, &QTimer::timeout, this, &tcApWidget::slot_crc_check, q);
     m_meterTimer->start(MeterInterval);
     m_animateTimer->start(AnimateInterval);
-    m_pingTimer->start(PingInterval);
+    m_pingTimer->start(m_pingMs);
     m_crcTimer->start(CrcInterval);
 }
 
@@ -435,7 +490,14 @@ void tcApWidget::setOnLineMode(bool on)
         m_mainStore->flush();
     }
     dropProcessorInterface();
-    if (on && m_devices && m_devices->selected() && m_bench) {
+    const tcDeviceInfo *device = m_devices ? m_devices->selected() : nullptr;
+    if (on && device && m_bench) {
+        if (!tcDeviceInfo::isValidAddress(device->ipAddress())) {
+            // Trying an address that is no address would show "Offline" for ever.
+            setConnectionState(OffLine);
+            setStatusText(QStringLiteral("Invalid address"), 1);
+            return;
+        }
         setConnectionState(Connecting);
         createProcessorInterface();
     }
@@ -471,9 +533,23 @@ void tcApWidget::createProcessorInterface()
     m_ifaceOwner->start();
 }
 
+int64_t tcApWidget::steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void tcApWidget::setLinkTimings(int pingMs, int loginWaitMs)
+{
+    m_pingMs = pingMs;
+    m_loginWaitMs = loginWaitMs;
+}
+
 void tcApWidget::onLinkData(void *context, const uint8_t *bytes, int count)
 {
     auto *self = static_cast<tcApWidget *>(context);
+    self->m_lastReceiveMs.store(steadyMs());
     if (tcApIface *iface = self->m_iface.load()) {
         iface->feed(bytes, count);
     }
@@ -485,6 +561,7 @@ void tcApWidget::onLinkState(void *context, int code)
     tcApIface *iface = self->m_iface.load();
     switch (code) {
     case tcQTcpCode::Connected:
+        self->m_lastReceiveMs.store(steadyMs());
         if (iface) {
             iface->reset();
         }
@@ -549,6 +626,25 @@ void tcApWidget::sendLogin(uint32_t passwordNumber)
     setStatusText(QStringLiteral("Pending"), 0);
     if (tcApIface *iface = m_iface.load()) {
         iface->send_login(passwordNumber);
+        if (m_loginTimer) {
+            m_loginTimer->start(m_loginWaitMs);
+        }
+    }
+}
+
+void tcApWidget::slot_login_timeout()
+{
+    if (m_state == Pending) {
+        dropSilentConnection();
+    }
+}
+
+void tcApWidget::dropSilentConnection()
+{
+    if (tcApIface *iface = m_iface.load()) {
+        m_noAnswer = true;
+        setStatusText(QStringLiteral("No answer"), 1);
+        iface->close();
     }
 }
 
@@ -557,26 +653,37 @@ void tcApWidget::slot_connect_accepted()
     if (!m_bench) {
         return;
     }
+    if (m_loginTimer) {
+        m_loginTimer->stop();
+    }
     setConnectionState(OnLine);
     setStatusText(QStringLiteral("Online"), 0);
+    if (m_pendingLogin.active) {
+        m_pendingLogin.active = false;
+        storePassword(m_pendingLogin.number, m_pendingLogin.remember,
+                      QStringLiteral("Login Password"));
+    }
     emit sig_request_meters();
 }
 
 void tcApWidget::slot_connect_rejected()
 {
     // A reconnection while the dialog is open may be rejected again; one dialog answers both.
+    if (m_loginTimer) {
+        m_loginTimer->stop(); // the processor answered
+    }
     if (!m_bench || m_askingPassword) {
         return;
     }
     tcPswdEntryDlg dialog(this, tcPswdEntryDlg::Login, m_mainStore.get());
+    const tcDeviceInfo *device = m_devices->selected();
+    dialog.setRemember(device && device->remembersPassword());
     m_askingPassword = true;
     const int answer = dialog.exec();
     m_askingPassword = false;
     if (answer == QDialog::Accepted) {
-        tcDeviceInfo *device = m_devices->selected();
-        if (dialog.remember() && device) {
-            device->setLoginPasswordNumber(dialog.number());
-        }
+        // Remembered (or forgotten) only once the processor has taken the password.
+        m_pendingLogin = {true, dialog.number(), dialog.remember()};
         sendLogin(dialog.number());
         return;
     }
@@ -589,8 +696,18 @@ void tcApWidget::slot_disconnect()
     if (!m_bench) {
         return;
     }
+    if (m_loginTimer) {
+        m_loginTimer->stop();
+    }
+    m_pendingLogin.active = false;
     setConnectionState(OffLine);
-    setStatusText(QStringLiteral("Offline"), m_onLine ? 1 : 0);
+    // A processor that stopped answering keeps its alarm until the next attempt starts.
+    if (m_noAnswer && m_onLine) {
+        setStatusText(QStringLiteral("No answer"), 1);
+    } else {
+        setStatusText(QStringLiteral("Offline"), m_onLine ? 1 : 0);
+    }
+    m_noAnswer = false;
     m_presetTable->clear_all();
     emit sig_summary_changed();
     m_grabber->set_done();
@@ -693,9 +810,15 @@ void tcApWidget::slot_animate_timer()
 
 void tcApWidget::slot_ping_timer()
 {
-    if (tcApIface *iface = m_iface.load()) {
-        iface->ping();
+    tcApIface *iface = m_iface.load();
+    if (!iface) {
+        return;
     }
+    if (m_state == OnLine && steadyMs() - m_lastReceiveMs.load() > 2 * int64_t(m_pingMs)) {
+        dropSilentConnection();
+        return;
+    }
+    iface->ping();
 }
 
 void tcApWidget::slot_crc_check()
@@ -815,7 +938,10 @@ void tcApWidget::slot_menu_on_line()
 
 void tcApWidget::slot_exitMenu()
 {
-    QApplication::closeAllWindows();
+    // Triggered from inside the menu's own mouse handling: closing the windows tears the menu
+    // down, so the close waits until the menu has returned to the event loop.
+    QMetaObject::invokeMethod(
+        qApp, [] { QApplication::closeAllWindows(); }, Qt::QueuedConnection);
 }
 
 void tcApWidget::slot_minimize()
@@ -880,16 +1006,57 @@ void tcApWidget::slot_password_dlg()
     if (!checkOnLine(QStringLiteral("Password Update"))) {
         return;
     }
+    const QString title = QStringLiteral("Password Update");
     tcPswdEntryDlg dialog(this, tcPswdEntryDlg::Change, m_mainStore.get());
     dialog.setNumber(m_globals->int_value(tcParamId::RemotePw));
+    const tcDeviceInfo *device = m_devices->selected();
+    dialog.setRemember(device && device->remembersPassword());
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    tcDeviceInfo *device = m_devices->selected();
-    if (dialog.remember() && device) {
-        device->setLoginPasswordNumber(dialog.number());
+    // The link may have gone while the dialog was open: the change is sent now or never.
+    tcApIface *iface = m_iface.load();
+    if (!m_onLine || m_state != OnLine || !iface) {
+        QMessageBox::warning(this, title,
+                             QStringLiteral("The processor is not on line.\nThe password was "
+                                            "not changed."));
+        return;
     }
-    m_globals->set_int(tcParamId::RemotePw, dialog.number(), 2);
+    const uint32_t previous = m_globals->int_value(tcParamId::RemotePw);
+    m_globals->set_int(tcParamId::RemotePw, dialog.number(), 1);
+    tcGlobalsDirty change;
+    change.mark(tcParamId::RemotePw);
+    if (iface->send_global_values(change) != 0) {
+        m_globals->set_int(tcParamId::RemotePw, previous, 1);
+        QMessageBox::warning(this, title,
+                             QStringLiteral("The new password could not be sent to the "
+                                            "processor.\nThe password was not changed."));
+        return;
+    }
+    if (storePassword(dialog.number(), dialog.remember(), title) == 0) {
+        QMessageBox::information(this, title,
+                                 QStringLiteral("The processor's password was changed."));
+    }
+}
+
+int tcApWidget::storePassword(uint32_t number, bool remember, const QString &title)
+{
+    tcDeviceInfo *device = m_devices ? m_devices->selected() : nullptr;
+    if (!device) {
+        return 0;
+    }
+    int result = 0;
+    if (remember) {
+        result = device->setLoginPasswordNumber(number);
+    } else if (device->remembersPassword()) {
+        result = device->setLoginPasswordNumber(0); // the user chose to forget it
+    }
+    if (result != 0) {
+        QMessageBox::warning(this, title,
+                             QStringLiteral("Unable to remember the password for \"%1\".\n%2")
+                                 .arg(device->name(), device->errorText()));
+    }
+    return result;
 }
 
 void tcApWidget::slot_choose_skin()
@@ -951,7 +1118,8 @@ void tcApWidget::teardown()
         return;
     }
     m_tornDown = true;
-    for (QTimer **timer : {&m_meterTimer, &m_animateTimer, &m_pingTimer, &m_crcTimer}) {
+    for (QTimer **timer :
+         {&m_meterTimer, &m_animateTimer, &m_pingTimer, &m_crcTimer, &m_loginTimer}) {
         if (*timer) {
             (*timer)->stop();
             (*timer)->disconnect();
@@ -960,8 +1128,13 @@ void tcApWidget::teardown()
         }
     }
     delete m_about;
-    delete m_menu;
-    m_menu = nullptr;
+    if (m_menu) {
+        // A close can still arrive while the menu is running (the window manager's close
+        // button with the menu open): it goes once its handlers have returned.
+        m_menu->hide();
+        m_menu->deleteLater();
+        m_menu = nullptr;
+    }
     m_onLineAction = nullptr;
     dropProcessorInterface();
     m_meterStore.reset();

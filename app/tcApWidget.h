@@ -104,6 +104,12 @@ public:
     virtual void setDeviceText(const QString &text, int attribute);
     virtual void setPresetText(const QString &text, int attribute);
 
+    // The keep-alive period and the time a login may wait for its answer. A connection that
+    // receives nothing for two keep-alive periods, or a login left unanswered, counts as a hung
+    // processor: "No answer" is shown as an alarm and the link reconnects. Set before
+    // initialise(); the defaults are 15 s and 10 s.
+    void setLinkTimings(int pingMs, int loginWaitMs);
+
     // Stores the user's choice to be on line, drops the current processor interface and, when
     // on with a processor selected and a skin loaded, starts connecting to that processor.
     virtual void setOnLineMode(bool on);
@@ -180,6 +186,7 @@ public slots:
     void slot_meter_timer();
     void slot_animate_timer();
     void slot_ping_timer();
+    void slot_login_timeout();
     void slot_connecting();
     void slot_connect();
     void slot_connect_accepted();
@@ -219,6 +226,8 @@ private:
     void readCommandLine(const QStringList &arguments);
     void makeFolders(const tcStartOptions &options);
     void renameLegacySettings(const QString &workingDirectory);
+    // Warns once, at start-up, when the data folder or its sub-folders cannot be written.
+    void warnWhenDataFolderIsReadOnly();
     void buildMenu();
     void connectOwnSignals();
     void createSharedObjects();
@@ -227,6 +236,12 @@ private:
     void dropProcessorInterface();
     void createProcessorInterface();
     void clearVersionAndMac();
+    // Closes a connection whose processor stopped answering; the worker then reconnects.
+    void dropSilentConnection();
+    // Remembers the number for the selected device, or forgets a remembered one; a failure to
+    // write is told in a box with the title. 0, or -1 on failure.
+    int storePassword(uint32_t number, bool remember, const QString &title);
+    static int64_t steadyMs();
     void sendLogin(uint32_t passwordNumber);
     QString packFile(const QString &name) const;
 
@@ -287,4 +302,18 @@ private:
     QTimer *m_animateTimer = nullptr;
     QTimer *m_pingTimer = nullptr;
     QTimer *m_crcTimer = nullptr;
+    QTimer *m_loginTimer = nullptr;
+    int m_pingMs = 15000;
+    int m_loginWaitMs = 10000;
+    // Milliseconds of a steady clock at the last byte received (or the connect), any thread.
+    std::atomic<int64_t> m_lastReceiveMs{0};
+    // A password typed after a rejected login, remembered or forgotten once it is accepted.
+    struct PendingLogin
+    {
+        bool active = false;
+        uint32_t number = 0;
+        bool remember = false;
+    } m_pendingLogin;
+    // Set when the link was closed because the processor stopped answering.
+    bool m_noAnswer = false;
 };

@@ -5,13 +5,15 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 tcTabsDlg::tcTabsDlg(bool onLine, tcDeviceInfo *device, QWidget *parent)
-    : QDialog(parent), m_onLine(onLine), m_device(device)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      m_onLine(onLine), m_device(device)
 {
     setWindowTitle(QStringLiteral("Processor Labels"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setSizeGripEnabled(true);
     resize(300, 100);
 
@@ -22,6 +24,10 @@ tcTabsDlg::tcTabsDlg(bool onLine, tcDeviceInfo *device, QWidget *parent)
         m_edits[c]->setMaxLength(tcDeviceInfo::MaxLabelLength);
         if (m_device) {
             m_edits[c]->setText(m_device->label(c));
+        } else {
+            // Labels belong to a processor: with none chosen there is nothing to type into.
+            m_edits[c]->setEnabled(false);
+            m_edits[c]->setPlaceholderText(QStringLiteral("No processor selected"));
         }
         grid->addWidget(m_edits[c], c, 1);
     }
@@ -42,8 +48,12 @@ void tcTabsDlg::accept()
         for (int c = 0; c < tcDeviceInfo::ChannelCount; ++c) {
             labels[c] = m_edits[c]->text();
         }
-        m_device->setLabels(labels);
-        m_device->save();
+        if (m_device->setLabels(labels) != 0 || m_device->save() != 0) {
+            QMessageBox::warning(this, QStringLiteral("Processor Labels"),
+                                 QStringLiteral("Unable to store the labels.\n%1")
+                                     .arg(m_device->errorText()));
+            return;
+        }
     }
     QDialog::accept();
 }

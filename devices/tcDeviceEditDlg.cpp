@@ -1,5 +1,7 @@
 #include "tcDeviceEditDlg.h"
 
+#include "tcDeviceInfo.h"
+
 #include <QFont>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -14,10 +16,11 @@
 
 tcDeviceEditDlg::tcDeviceEditDlg(const QString &name, const QString &ipAddress, bool nameLocked,
                                  QWidget *parent)
-    : QDialog(parent), m_name(name), m_ipAddress(ipAddress)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      m_name(name), m_ipAddress(ipAddress)
 {
     setWindowTitle(QStringLiteral("Edit Device"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     auto *group = new QGroupBox(QStringLiteral("Device Info: "), this);
     auto *form = new QFormLayout(group);
@@ -43,6 +46,12 @@ tcDeviceEditDlg::tcDeviceEditDlg(const QString &name, const QString &ipAddress, 
 
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("okButton"));
+    // OK waits for a whole address: four numbers 0 to 255.
+    const auto checkAddress = [this, ok] {
+        ok->setEnabled(tcDeviceInfo::isValidAddress(typedAddress()));
+    };
+    connect(m_ipEdit, &QLineEdit::textChanged, this, checkAddress);
+    checkAddress();
     ok->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
@@ -56,6 +65,14 @@ tcDeviceEditDlg::tcDeviceEditDlg(const QString &name, const QString &ipAddress, 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);
+}
+
+QString tcDeviceEditDlg::typedAddress() const
+{
+    QString address = m_ipEdit->text();
+    address.remove(QLatin1Char(' '));
+    address.remove(QLatin1Char('\t'));
+    return address;
 }
 
 void tcDeviceEditDlg::accept()
@@ -73,9 +90,10 @@ void tcDeviceEditDlg::accept()
         m_nameEdit->selectAll();
         return;
     }
-    QString address = m_ipEdit->text();
-    address.remove(QLatin1Char(' '));
-    address.remove(QLatin1Char('\t'));
+    const QString address = typedAddress();
+    if (!tcDeviceInfo::isValidAddress(address)) {
+        return;
+    }
     m_name = name;
     m_ipAddress = address;
     QDialog::accept();

@@ -27,6 +27,8 @@ public slots:
     void accept() override;
 
 private:
+    QString typedAddress() const;
+
     QLineEdit *m_nameEdit;
     QLineEdit *m_ipEdit;
     QString m_name;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -12,8 +13,26 @@ const char *const LabelKeys[tcDeviceInfo::ChannelCount] = {"chA", "chB", "chC", 
 
 bool tcDeviceInfo::isValidName(const QString &name)
 {
-    static const QRegularExpression rule(QStringLiteral("^[a-zA-Z0-9 _]{1,40}$"));
+    // Anchored to the whole text: "$" alone would also accept a trailing line feed.
+    static const QRegularExpression rule(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-zA-Z0-9 _]{1,40}")));
     return rule.match(name).hasMatch();
+}
+
+bool tcDeviceInfo::isValidAddress(const QString &address)
+{
+    static const QRegularExpression rule(QRegularExpression::anchoredPattern(
+        QStringLiteral("([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})")));
+    const QRegularExpressionMatch match = rule.match(address);
+    if (!match.hasMatch()) {
+        return false;
+    }
+    for (int i = 1; i <= 4; ++i) {
+        if (match.captured(i).toInt() > 255) {
+            return false;
+        }
+    }
+    return true;
 }
 
 QString tcDeviceInfo::defaultLabel(int channel)
@@ -31,7 +50,7 @@ tcDeviceInfo::tcDeviceInfo(const QString &mapsFolder, const QString &name)
     m_store = std::make_unique<tcIniStore>(filePath(), tcIniStore::XmlMode);
     // The file holds the login password number: keep it private to the user.
     m_store->setFilePermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    m_ipAddress = QString::fromStdString(m_store->getText("Device", "IPAddr", "0.0.0.0"));
+    m_ipAddress = QString::fromUtf8(m_store->getText("Device", "IPAddr", "0.0.0.0"));
     m_passwordNumber = uint32_t(m_store->getInt("Access", "rcrc", 0));
 }
 
@@ -45,14 +64,25 @@ QString tcDeviceInfo::filePath() const
     return QDir(m_mapsFolder).filePath(m_name + QStringLiteral(".cfg"));
 }
 
+int tcDeviceInfo::flushOrForget()
+{
+    if (m_store->flush() == 0) {
+        m_error.clear();
+        return 0;
+    }
+    // The values stay pending in memory and are written at the next chance.
+    m_error = QStringLiteral("Unable to write the device file \"%1\".").arg(filePath());
+    return -1;
+}
+
 int tcDeviceInfo::setLoginPasswordNumber(uint32_t number)
 {
-    m_passwordNumber = number;
     if (!m_store) {
         return -1;
     }
+    m_passwordNumber = number;
     m_store->setInt("Access", "rcrc", int(number));
-    return m_store->flush();
+    return flushOrForget();
 }
 
 QString tcDeviceInfo::label(int channel) const
@@ -68,15 +98,16 @@ QString tcDeviceInfo::label(int channel) const
         m_store->getText("TABS", LabelKeys[channel], def.toUtf8().constData()));
 }
 
-void tcDeviceInfo::setLabels(const QString labels[ChannelCount])
+int tcDeviceInfo::setLabels(const QString labels[ChannelCount])
 {
     if (!m_store) {
-        return;
+        return -1;
     }
     for (int c = 0; c < ChannelCount; ++c) {
         const QString text = labels[c].isEmpty() ? defaultLabel(c) : labels[c].left(MaxLabelLength);
         m_store->setText("TABS", LabelKeys[c], text.toUtf8().constData());
     }
+    return 0;
 }
 
 int tcDeviceInfo::save()
@@ -84,13 +115,13 @@ int tcDeviceInfo::save()
     if (!m_store) {
         return -1;
     }
-    m_store->setText("Device", "IPAddr", m_ipAddress.toLatin1().constData());
+    m_store->setText("Device", "IPAddr", m_ipAddress.toUtf8().constData());
     if (!m_store->contains("TABS", LabelKeys[0])) {
         for (int c = 0; c < ChannelCount; ++c) {
             m_store->setText("TABS", LabelKeys[c], defaultLabel(c).toUtf8().constData());
         }
     }
-    return m_store->flush();
+    return flushOrForget();
 }
 
 void tcDeviceInfo::release()
@@ -106,6 +137,17 @@ bool tcDeviceInfo::removeFile()
     if (!isValidName(m_name)) {
         return false;
     }
+    // Pending changes go first, so that nothing writes the file again once it is gone.
+    if (m_store) {
+        m_store->flush();
+    }
+    const QFileInfo info(filePath());
+    if (info.isSymLink() || (info.exists() && !info.isFile()) ||
+        (info.exists() && !QFile::remove(filePath()))) {
+        m_error = QStringLiteral("Unable to delete the device file \"%1\".").arg(filePath());
+        return false;
+    }
     m_store.reset();
-    return QFile::remove(filePath());
+    m_error.clear();
+    return true;
 }

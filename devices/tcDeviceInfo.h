@@ -17,6 +17,8 @@ public:
     // A device name doubles as a file name, so only this safe set is accepted: 1 to 40 letters,
     // digits, blanks and underscores.
     static bool isValidName(const QString &name);
+    // A dotted IPv4 address: four decimal numbers 0 to 255, nothing else.
+    static bool isValidAddress(const QString &address);
     static QString defaultLabel(int channel);
 
     // Opens (but does not yet write) the device file of the name in the maps folder. A name that
@@ -34,25 +36,35 @@ public:
     void setIpAddress(const QString &address) { m_ipAddress = address; }
 
     uint32_t loginPasswordNumber() const { return m_passwordNumber; }
-    // Stores the number in the device file at once.
+    // Stores the number in the device file at once: 0, or -1 when it could not be written (the
+    // number kept is then the one still in the file).
     int setLoginPasswordNumber(uint32_t number);
+    // Whether a login password number is remembered for this device (0 is none).
+    bool remembersPassword() const { return m_passwordNumber != 0; }
 
     QString label(int channel) const;
-    // Each empty text becomes the channel's default; each text is cut to 8 characters. The labels
-    // reach the file with the next save, at the latest when the device is released.
-    void setLabels(const QString labels[ChannelCount]);
+    // Each empty text becomes the channel's default; each text is cut to 8 characters. Labels are
+    // user text and are kept as UTF-8. They reach the file with the next save (0), at the
+    // latest when the device is released; -1 for a device without a file.
+    int setLabels(const QString labels[ChannelCount]);
 
-    // Writes the address (and the default labels for a device whose file has none) and flushes.
+    // Writes the address (and the default labels for a device whose file has none) and flushes:
+    // 0, or -1 when the file could not be written.
     int save();
     // Flushes and closes the device file.
     void release();
-    // Deletes the device file.
+    // Deletes the device file; false (and the device keeps its file) when that failed.
     bool removeFile();
+    // Why the last write or removal failed.
+    QString errorText() const { return m_error; }
 
 private:
+    int flushOrForget();
+
     QString m_mapsFolder;
     QString m_name;
     QString m_ipAddress;
     uint32_t m_passwordNumber = 0;
+    QString m_error;
     std::unique_ptr<tcIniStore> m_store;
 };

@@ -1,6 +1,7 @@
 #include "tcDeviceList.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 tcDeviceList::tcDeviceList(const QString &mapsFolder) : m_mapsFolder(mapsFolder) {}
 
@@ -14,10 +15,13 @@ void tcDeviceList::load()
     m_devices.clear();
     m_selected = -1;
     const QDir dir(m_mapsFolder);
-    const QStringList files =
-        dir.entryList({QStringLiteral("*.cfg")}, QDir::Files | QDir::Hidden, QDir::Unsorted);
-    for (const QString &file : files) {
-        const QString name = file.chopped(4);
+    const QFileInfoList files = dir.entryInfoList(
+        {QStringLiteral("*.cfg")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Unsorted);
+    for (const QFileInfo &file : files) {
+        if (file.isSymLink() || !file.isFile()) {
+            continue;
+        }
+        const QString name = file.fileName().chopped(4);
         if (!tcDeviceInfo::isValidName(name) || find(name)) {
             continue;
         }
@@ -63,32 +67,49 @@ int tcDeviceList::selectIndex(int i)
     return m_selected;
 }
 
-int tcDeviceList::add(std::unique_ptr<tcDeviceInfo> device)
+int tcDeviceList::add(std::unique_ptr<tcDeviceInfo> device, bool keepUnsaved)
 {
-    if (!device || !device->hasFile() || find(device->name())) {
+    m_error.clear();
+    if (!device || !device->hasFile()) {
+        m_error = QStringLiteral("The name is not a valid device name.");
         return -1;
     }
-    device->save();
+    if (find(device->name())) {
+        m_error = QStringLiteral("A device named \"%1\" already exists.").arg(device->name());
+        return -1;
+    }
+    if (device->save() != 0) {
+        m_error = device->errorText();
+        if (!keepUnsaved) {
+            return -1;
+        }
+        m_devices.push_back(std::move(device));
+        return -2;
+    }
     m_devices.push_back(std::move(device));
     return count() - 1;
 }
 
-void tcDeviceList::remove(tcDeviceInfo *device)
+bool tcDeviceList::remove(tcDeviceInfo *device)
 {
+    m_error.clear();
     for (size_t i = 0; i < m_devices.size(); ++i) {
         if (m_devices[i].get() != device) {
             continue;
         }
-        std::unique_ptr<tcDeviceInfo> taken = std::move(m_devices[i]);
+        if (!device->removeFile()) {
+            m_error = device->errorText();
+            return false;
+        }
         m_devices.erase(m_devices.begin() + std::ptrdiff_t(i));
         if (m_selected == int(i)) {
             m_selected = -1;
         } else if (m_selected > int(i)) {
             --m_selected;
         }
-        taken->removeFile();
-        return;
+        return true;
     }
+    return false;
 }
 
 void tcDeviceList::releaseAll()

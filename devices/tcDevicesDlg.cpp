@@ -10,10 +10,11 @@
 #include <QVBoxLayout>
 
 tcDevicesDlg::tcDevicesDlg(tcDeviceList &list, QWidget *parent)
-    : QDialog(parent), m_devices(list), m_chosen(list.selectedIndex())
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      m_devices(list), m_chosen(list.selectedIndex())
 {
     setWindowTitle(QStringLiteral("Devices"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("listWidget"));
@@ -37,7 +38,10 @@ tcDevicesDlg::tcDevicesDlg(tcDeviceList &list, QWidget *parent)
     connect(m_delete, &QPushButton::clicked, this, &tcDevicesDlg::slot_delete);
     connect(m_select, &QPushButton::clicked, this, &tcDevicesDlg::slot_select);
     connect(m_close, &QPushButton::clicked, this, &tcDevicesDlg::reject);
-    connect(m_list, &QListWidget::currentRowChanged, this, &tcDevicesDlg::slot_row_changed);
+    // The choice is the highlighted row and nothing else: a current row without a selection
+    // (the list's keyboard focus after a refill) chooses nothing.
+    connect(m_list, &QListWidget::itemSelectionChanged, this,
+            [this] { slot_row_changed(selectedRow()); });
     connect(m_list, &QListWidget::itemDoubleClicked, m_select, &QPushButton::click);
 
     refill();
@@ -60,16 +64,28 @@ void tcDevicesDlg::refill()
         m_list->addItem(m_devices.name(i));
     }
     m_chosen = chosen >= 0 && chosen < m_devices.count() ? chosen : -1;
-    m_list->setCurrentRow(m_chosen);
+    if (m_chosen >= 0) {
+        m_list->setCurrentRow(m_chosen, QItemSelectionModel::ClearAndSelect);
+    } else {
+        m_list->clearSelection();
+    }
     m_list->blockSignals(false);
     applyEnableRules();
 }
 
+int tcDevicesDlg::selectedRow() const
+{
+    const QList<QListWidgetItem *> items = m_list->selectedItems();
+    return items.isEmpty() ? -1 : m_list->row(items.first());
+}
+
 void tcDevicesDlg::applyEnableRules()
 {
+    const bool valid = m_chosen >= 0 && m_chosen < m_devices.count();
     const bool differs = m_chosen != m_devices.selectedIndex();
-    m_select->setEnabled(differs);
-    m_delete->setEnabled(differs && m_chosen >= 0 && m_chosen < m_devices.count());
+    m_select->setEnabled(valid && differs);
+    m_delete->setEnabled(valid && differs);
+    m_edit->setEnabled(valid);
 }
 
 void tcDevicesDlg::slot_row_changed(int row)
@@ -80,7 +96,7 @@ void tcDevicesDlg::slot_row_changed(int row)
 
 void tcDevicesDlg::slot_select()
 {
-    if (m_chosen != m_devices.selectedIndex() && m_chosen != -1) {
+    if (m_chosen != m_devices.selectedIndex() && m_devices.item(m_chosen)) {
         accept();
     }
 }
@@ -98,9 +114,13 @@ void tcDevicesDlg::slot_add()
     }
     auto device = std::make_unique<tcDeviceInfo>(m_devices.mapsFolder(), edit.name());
     device->setIpAddress(edit.ipAddress());
-    if (m_devices.add(std::move(device)) < 0) {
-        QMessageBox::information(this, QStringLiteral("Devices"),
-                                 QStringLiteral("Unable to add the device \"%1\".").arg(edit.name()));
+    const int index = m_devices.add(std::move(device));
+    if (index < 0) {
+        QMessageBox::warning(this, QStringLiteral("Devices"),
+                             QStringLiteral("Unable to add the device \"%1\".\n%2")
+                                 .arg(edit.name(), m_devices.errorText()));
+    } else {
+        m_chosen = index;
     }
     refill();
 }
@@ -115,8 +135,14 @@ void tcDevicesDlg::slot_edit()
     if (edit.exec() != QDialog::Accepted) {
         return;
     }
+    const QString previous = device->ipAddress();
     device->setIpAddress(edit.ipAddress());
-    device->save();
+    if (device->save() != 0) {
+        device->setIpAddress(previous);
+        QMessageBox::warning(this, QStringLiteral("Devices"),
+                             QStringLiteral("Unable to change the device \"%1\".\n%2")
+                                 .arg(device->name(), device->errorText()));
+    }
 }
 
 void tcDevicesDlg::slot_delete()
@@ -132,7 +158,18 @@ void tcDevicesDlg::slot_delete()
                               QMessageBox::No) != QMessageBox::Yes) {
         return;
     }
-    m_devices.remove(device);
-    m_chosen = -1;
+    const QString name = device->name();
+    if (!m_devices.remove(device)) {
+        QMessageBox::warning(this, QStringLiteral("Devices"),
+                             QStringLiteral("Unable to delete the device \"%1\".\n%2")
+                                 .arg(name, m_devices.errorText()));
+    } else {
+        m_chosen = -1;
+    }
     refill();
+}
+
+QPushButton *tcDevicesDlg::button(const char *objectName) const
+{
+    return findChild<QPushButton *>(QLatin1String(objectName));
 }

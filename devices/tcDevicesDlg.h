@@ -18,6 +18,7 @@ public:
     int chosenIndex() const { return m_chosen; }
 
     QListWidget *listWidget() const { return m_list; }
+    QPushButton *button(const char *objectName) const;
 
 private slots:
     void slot_add();
@@ -29,6 +30,7 @@ private slots:
 private:
     void refill();
     void applyEnableRules();
+    int selectedRow() const;
     QPushButton *addButton(const QString &text, const char *objectName);
 
     tcDeviceList &m_devices;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -58,6 +59,15 @@ void tcQTcp::stop_worker()
     m_stopped = true;
     m_stop.store(true);
     wake();
+    {
+        // A worker blocked in a send to a processor that stopped reading wakes at once when its
+        // socket is shut down; the descriptor itself is closed only after the join.
+        tcMutexLocker hold(m_lock);
+        const int fd = m_socket.load();
+        if (fd >= 0) {
+            ::shutdown(fd, SHUT_RDWR);
+        }
+    }
     if (m_worker) {
         m_worker->wait();
     }
@@ -232,17 +242,55 @@ void tcQTcp::receive_once(tcQTcpThrd *thread)
     close_socket(fd); // the processor closed the connection, or it broke
 }
 
+void tcQTcp::note_connection_end()
+{
+    if (!m_hadConnection) {
+        return;
+    }
+    m_hadConnection = false;
+    const auto lived = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - m_connectedAt)
+                           .count();
+    if (lived >= LastingConnectionMs) {
+        m_shortLived = 0;
+        m_idleWaitMs = ReconnectPauseMs;
+        return;
+    }
+    m_shortLived = std::min(m_shortLived + 1, 16);
+    const int64_t backoff = int64_t(ShortLivedBackoffMs) << (m_shortLived - 1);
+    m_idleWaitMs = int(std::min<int64_t>(backoff, MaxReconnectPauseMs));
+}
+
+void tcQTcp::pause(int ms)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (m_stop.load()) {
+            return;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            return;
+        }
+        if (m_wake[0] < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(left));
+            return;
+        }
+        pollfd wakeFd = {m_wake[0], POLLIN, 0};
+        if (::poll(&wakeFd, 1, int(left)) > 0) {
+            drain_wake();
+            close_retired();
+        }
+    }
+}
+
 void tcQTcp::idle_once(tcQTcpThrd *thread)
 {
     thread->set_priority(tcQTcpThrd::Priority::Low);
-    if (m_wake[0] >= 0) {
-        pollfd wakeFd = {m_wake[0], POLLIN, 0};
-        if (::poll(&wakeFd, 1, m_idleWaitMs) > 0) {
-            drain_wake();
-        }
-    } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(m_idleWaitMs));
-    }
+    note_connection_end();
+    pause(m_idleWaitMs);
     if (m_stop.load()) {
         thread->set_priority(tcQTcpThrd::Priority::Highest);
         return;
@@ -259,6 +307,8 @@ void tcQTcp::idle_once(tcQTcpThrd *thread)
         tcMutexLocker hold(m_lock);
         if (m_socket.load() >= 0) {
             m_connected.store(true);
+            m_hadConnection = true;
+            m_connectedAt = std::chrono::steady_clock::now();
             report(tcQTcpCode::Connected);
         }
     }

@@ -3,6 +3,7 @@
 #include "tcMutex.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -50,7 +51,16 @@ public:
     // pause that makes up the difference, so a refusing processor is asked a few times a second
     // instead of a thousand.
     static constexpr int FailedAttemptSpanMs = 250;
+    // Reconnection after a connection ended: a short pause after one that lasted; after
+    // connections that the processor keeps cutting short, a pause that doubles each time up to
+    // a few seconds, so a processor that accepts and hangs up at once is not flooded.
+    static constexpr int ReconnectPauseMs = 100;
+    static constexpr int ShortLivedBackoffMs = 250;
+    static constexpr int MaxReconnectPauseMs = 3000;
+    static constexpr int LastingConnectionMs = 5000;
     static constexpr int SendLimitMs = 20000;
+    // How often a send waiting for room looks for a stop request.
+    static constexpr int StopCheckMs = 100;
 
     tcQTcp(uint16_t port, const tcQTcpCallbacks &callbacks);
     tcQTcp(const tcQTcp &) = delete;
@@ -104,6 +114,10 @@ private:
     void wake();
     void drain_wake();
     void close_descriptor(int fd);
+    // The pause before the next connect attempt, after a connection that has just ended.
+    void note_connection_end();
+    // Waits ms milliseconds unless a stop is requested; handed-over descriptors are closed.
+    void pause(int ms);
 
     std::atomic<bool> m_stop{false};
     bool m_stopped = false;
@@ -111,6 +125,9 @@ private:
     tcQTcpCallbacks m_callbacks;
     int m_wake[2] = {-1, -1};
     int m_idleWaitMs = 1;
+    bool m_hadConnection = false; // worker only
+    int m_shortLived = 0;         // worker only: connections cut short in a row
+    std::chrono::steady_clock::time_point m_connectedAt;
     std::vector<int> m_retired; // under m_lock
     std::unique_ptr<tcQTcpThrd> m_worker;
     uint8_t m_receiveBuffer[BufferSize];

@@ -1,5 +1,6 @@
 #include "tcQTcpClient.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -131,11 +132,12 @@ int tcQTcpClient::send(const uint8_t *bytes, int count)
                 const auto left =
                     std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
                         .count();
-                if (left <= 0) {
+                if (left <= 0 || stop_requested()) {
                     break;
                 }
+                // In short slices, so that a stop request ends the wait soon.
                 pollfd out = {fd, POLLOUT, 0};
-                ::poll(&out, 1, int(left));
+                ::poll(&out, 1, int(std::min<int64_t>(left, StopCheckMs)));
                 continue;
             }
             failed = true;

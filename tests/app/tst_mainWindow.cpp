@@ -78,6 +78,10 @@ private slots:
     void deviceDialogSwitchesProcessor();
     void onLineChecksGuardActions();
     void menuTogglesOnLineMode();
+    void unansweredLoginIsAnAlarmAndReconnects();
+    void passwordChangeWhileTheLinkIsDownIsNeitherSentNorRemembered();
+    void rememberedPasswordStartsTickedAndCanBeForgotten();
+    void processorFallingSilentIsAnAlarmAndReconnects();
 
 private:
     std::unique_ptr<RecordingWindow> start(const QStringList &arguments = {"-devname", "Sim", "-devip",
@@ -90,6 +94,8 @@ private:
     std::unique_ptr<tcSimServer> m_sim;
     std::unique_ptr<QTemporaryDir> m_dir;
     uint16_t m_port = 0;
+    int m_pingMs = 0; // 0: the program's own timings
+    int m_loginWaitMs = 0;
 };
 
 void tst_MainWindow::initTestCase()
@@ -123,6 +129,7 @@ void tst_MainWindow::init()
 
 void tst_MainWindow::cleanup()
 {
+    m_pingMs = m_loginWaitMs = 0;
     QTRY_COMPARE(m_sim->session_count(), 0);
     m_dir.reset();
 }
@@ -130,6 +137,9 @@ void tst_MainWindow::cleanup()
 std::unique_ptr<RecordingWindow> tst_MainWindow::start(const QStringList &arguments)
 {
     auto window = std::make_unique<RecordingWindow>();
+    if (m_pingMs > 0) {
+        window->setLinkTimings(m_pingMs, m_loginWaitMs);
+    }
     tcStartOptions options;
     options.arguments = QStringList{"q9"} + arguments;
     options.workingDirectory = m_dir->filePath("work");
@@ -313,13 +323,90 @@ void tst_MainWindow::passwordChangeReachesTheProcessor()
         QVERIFY(dialog);
         dialog->newPasswordEdit()->setText("abc");
         dialog->verifyEdit()->setText("abc");
+        QVERIFY(!dialog->rememberCheckBox()->isChecked()); // nothing remembered yet
         dialog->rememberCheckBox()->setChecked(true);
+        onNextModal([](QWidget *box) {
+            auto *message = qobject_cast<QMessageBox *>(box);
+            QVERIFY(message);
+            QCOMPARE(message->text(), QStringLiteral("The processor's password was changed."));
+            message->accept();
+        });
         dialog->accept();
     });
     window->slot_password_dlg();
     QTRY_COMPARE(m_sim->unit().password_number(), tcPasswordNumber(QByteArray("abc")));
     QCOMPARE(window->deviceList()->selected()->loginPasswordNumber(),
              tcPasswordNumber(QByteArray("abc")));
+    window->close();
+}
+
+void tst_MainWindow::passwordChangeWhileTheLinkIsDownIsNeitherSentNorRemembered()
+{
+    auto window = start();
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    QString told;
+    onNextModal([this, &window, &told](QWidget *modal) {
+        auto *dialog = qobject_cast<tcPswdEntryDlg *>(modal);
+        QVERIFY(dialog);
+        m_sim->stop(); // the processor goes away while the user types
+        QTRY_VERIFY(window->connectionState() != int(tcApWidget::OnLine));
+        dialog->newPasswordEdit()->setText("lost");
+        dialog->verifyEdit()->setText("lost");
+        dialog->rememberCheckBox()->setChecked(true);
+        onNextModal([&told](QWidget *box) {
+            auto *message = qobject_cast<QMessageBox *>(box);
+            QVERIFY(message);
+            told = message->text();
+            message->accept();
+        });
+        dialog->accept();
+    });
+    window->slot_password_dlg();
+    QVERIFY2(told.contains("The password was not changed."), qPrintable(told));
+    QCOMPARE(window->deviceList()->selected()->loginPasswordNumber(), 0u);
+    QCOMPARE(window->globals()->int_value(0x8000), 0u);
+    // Back on line, the change is not sent late either: the old password still logs in.
+    QCOMPARE(m_sim->listen(), 0);
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    QTest::qWait(300);
+    QCOMPARE(m_sim->unit().password_number(), 0u);
+    window->close();
+}
+
+void tst_MainWindow::rememberedPasswordStartsTickedAndCanBeForgotten()
+{
+    tcSimOptions options;
+    options.password = QStringLiteral("old");
+    freshSim(options);
+    QDir().mkpath(dataFolder() + "/maps");
+    {
+        tcIniStore device(dataFolder() + "/maps/Sim.cfg", tcIniStore::XmlMode);
+        device.setText("Device", "IPAddr", "127.0.0.1");
+        device.setInt("Access", "rcrc", int(tcPasswordNumber(QByteArray("old"))));
+    }
+    auto window = start();
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine)); // logged in as remembered
+    bool ticked = false;
+    onNextModal([&ticked](QWidget *modal) {
+        auto *dialog = qobject_cast<tcPswdEntryDlg *>(modal);
+        QVERIFY(dialog);
+        ticked = dialog->rememberCheckBox()->isChecked();
+        dialog->passwordEdit()->setText("old");
+        dialog->newPasswordEdit()->setText("new");
+        dialog->verifyEdit()->setText("new");
+        dialog->rememberCheckBox()->setChecked(false);
+        onNextModal([](QWidget *box) {
+            QVERIFY(qobject_cast<QMessageBox *>(box));
+            static_cast<QMessageBox *>(box)->accept();
+        });
+        dialog->accept();
+    });
+    window->slot_password_dlg();
+    QVERIFY(ticked);
+    QTRY_COMPARE(m_sim->unit().password_number(), tcPasswordNumber(QByteArray("new")));
+    QCOMPARE(window->deviceList()->selected()->loginPasswordNumber(), 0u);
+    tcIniStore file(dataFolder() + "/maps/Sim.cfg", tcIniStore::XmlMode);
+    QCOMPARE(file.getInt("Access", "rcrc", -1), 0);
     window->close();
 }
 
@@ -408,6 +495,46 @@ void tst_MainWindow::menuTogglesOnLineMode()
     QVERIFY(window->onLineFlag());
     window->onLineAction()->trigger();
     QVERIFY(!window->onLineAction()->isChecked());
+    window->close();
+}
+
+void tst_MainWindow::unansweredLoginIsAnAlarmAndReconnects()
+{
+    tcSimOptions options;
+    options.stall = true;
+    freshSim(options);
+    m_pingMs = 400;
+    m_loginWaitMs = 300;
+    auto window = start();
+    QTRY_COMPARE(window->statusText(), QStringLiteral("Pending"));
+    QTRY_COMPARE(window->statusText(), QStringLiteral("No answer"));
+    QCOMPARE(window->statusAttribute(), 1);
+    QVERIFY(window->onLineFlag());
+    // The link tries again by itself, and a processor that answers again is used at once.
+    QTRY_VERIFY(m_sim->stats().connections >= 2);
+    m_sim->mutable_options().stall = false;
+    QTRY_COMPARE_WITH_TIMEOUT(window->connectionState(), int(tcApWidget::OnLine), 10000);
+    window->close();
+}
+
+void tst_MainWindow::processorFallingSilentIsAnAlarmAndReconnects()
+{
+    m_pingMs = 300;
+    m_loginWaitMs = 2000;
+    auto window = start();
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    // Meters keep the link busy: well past two keep-alive periods it is still on line.
+    QTest::qWait(1000);
+    QCOMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    const int connections = m_sim->stats().connections;
+
+    m_sim->mutable_options().stall = true; // hangs: nothing more arrives
+    QTRY_COMPARE(window->statusText(), QStringLiteral("No answer"));
+    QCOMPARE(window->statusAttribute(), 1);
+    QVERIFY(window->connectionState() != int(tcApWidget::OnLine));
+    QTRY_VERIFY(m_sim->stats().connections > connections);
+    m_sim->mutable_options().stall = false;
+    QTRY_COMPARE_WITH_TIMEOUT(window->connectionState(), int(tcApWidget::OnLine), 10000);
     window->close();
 }
 

@@ -54,6 +54,16 @@ private slots:
     void doubleClickSelects();
     void nameEditStopsAtFortyCharacters();
 
+    void addressRule_data();
+    void addressRule();
+    void editDialogRefusesOkUntilTheAddressIsWhole();
+    void labelsKeepEveryCharacter();
+    void nothingIsChosenUntilARowIsHighlighted();
+    void addThatCannotBeWrittenIsToldAndNotListed();
+    void deleteThatCannotRemoveTheFileKeepsTheDevice();
+    void editThatCannotBeWrittenIsToldAndUndone();
+    void linkedDeviceFilesAreNeitherListedNorWrittenThrough();
+
 private:
     QString maps() const { return m_dir->path(); }
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -92,6 +102,8 @@ void tst_Devices::unsafeNamesNeverTouchFiles_data()
     QTest::newRow("dot") << QStringLiteral("a.b");
     QTest::newRow("non-ASCII") << QStringLiteral("Studi\u00f6");
     QTest::newRow("control character") << QStringLiteral("a\nb");
+    QTest::newRow("trailing line feed") << QStringLiteral("abc\n");
+    QTest::newRow("trailing carriage return") << QStringLiteral("abc\r");
 }
 
 void tst_Devices::unsafeNamesNeverTouchFiles()
@@ -248,7 +260,7 @@ void tst_Devices::emptyListEnableRules()
     tcDevicesDlg dialog(list);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Devices"));
     QVERIFY(button(&dialog, "pushBtn_ADD")->isEnabled());
-    QVERIFY(button(&dialog, "pushBtn_EDIT")->isEnabled());
+    QVERIFY(!button(&dialog, "pushBtn_EDIT")->isEnabled()); // no row chosen: nothing to edit
     QVERIFY(!button(&dialog, "pushBtn_DEL")->isEnabled());
     QVERIFY(!button(&dialog, "pushBtn_SELECT")->isEnabled());
     QVERIFY(button(&dialog, "pushBtn_CLOSE")->isEnabled());
@@ -284,6 +296,7 @@ void tst_Devices::addThroughDialogRefusesTakenName()
         auto *edit = qobject_cast<tcDeviceEditDlg *>(modal);
         QVERIFY(edit);
         QTest::keyClicks(edit->nameEdit(), "Studio");
+        edit->ipAddressEdit()->setText("10.0.0.1");
         onNextModal([&sawMessage, edit](QWidget *box) {
             auto *message = qobject_cast<QMessageBox *>(box);
             QVERIFY(message);
@@ -368,6 +381,205 @@ void tst_Devices::nameEditStopsAtFortyCharacters()
     tcDeviceEditDlg dialog(QString(), QString(), false);
     QTest::keyClicks(dialog.nameEdit(), QString(41, QLatin1Char('x')) + "/.");
     QCOMPARE(dialog.nameEdit()->text(), QString(40, QLatin1Char('x')));
+}
+
+void tst_Devices::addressRule_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("plain") << "192.168.87.10" << true;
+    QTest::newRow("loopback") << "127.0.0.1" << true;
+    QTest::newRow("edges") << "0.0.0.0" << true;
+    QTest::newRow("all 255") << "255.255.255.255" << true;
+    QTest::newRow("leading zeros") << "010.001.000.007" << true;
+    QTest::newRow("256") << "10.0.0.256" << false;
+    QTest::newRow("three parts") << "10.0.0" << false;
+    QTest::newRow("five parts") << "10.0.0.1.2" << false;
+    QTest::newRow("mask left-over") << "192.168.87." << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("name") << "studio.local" << false;
+    QTest::newRow("four digits") << "1000.0.0.1" << false;
+    QTest::newRow("trailing line feed") << "10.0.0.1\n" << false;
+    QTest::newRow("control character") << "10.0\x01.0.1" << false;
+    QTest::newRow("blank") << "10.0.0. 1" << false;
+    QTest::newRow("sign") << "+10.0.0.1" << false;
+}
+
+void tst_Devices::addressRule()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, valid);
+    QCOMPARE(tcDeviceInfo::isValidAddress(address), valid);
+}
+
+void tst_Devices::editDialogRefusesOkUntilTheAddressIsWhole()
+{
+    tcDeviceEditDlg dialog(QString(), QStringLiteral("192.168.87."), false);
+    QPushButton *ok = button(&dialog, "okButton");
+    QTest::keyClicks(dialog.nameEdit(), "Booth");
+    QVERIFY(!ok->isEnabled());
+    dialog.accept(); // Enter in a field ends here too
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    dialog.ipAddressEdit()->setText("192.168.87.300");
+    QVERIFY(!ok->isEnabled());
+    dialog.ipAddressEdit()->setText("192.168.87.30");
+    QVERIFY(ok->isEnabled());
+    ok->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.ipAddress(), QStringLiteral("192.168.87.30"));
+}
+
+void tst_Devices::labelsKeepEveryCharacter()
+{
+    const QString labels[4] = {QStringLiteral("Caf\u00e9 \u00c5s"), QStringLiteral("\u6f14\u64ad\u5ba4"),
+                               QStringLiteral("a&b<c>\"d"), QStringLiteral("'\u00df'")};
+    {
+        tcDeviceList list(maps());
+        QCOMPARE(list.add(std::make_unique<tcDeviceInfo>(maps(), "Intl")), 0);
+        QCOMPARE(list.item(0)->setLabels(labels), 0);
+        QCOMPARE(list.item(0)->save(), 0);
+    }
+    tcDeviceList again(maps());
+    again.load();
+    QCOMPARE(again.count(), 1);
+    for (int c = 0; c < 4; ++c) {
+        QCOMPARE(again.item(0)->label(c), labels[c]);
+    }
+}
+
+void tst_Devices::nothingIsChosenUntilARowIsHighlighted()
+{
+    tcDeviceList list(maps());
+    list.add(std::make_unique<tcDeviceInfo>(maps(), "First"));
+    list.add(std::make_unique<tcDeviceInfo>(maps(), "Second"));
+    tcDevicesDlg dialog(list);
+    // What the list does when it gets the keyboard focus: a current row, nothing highlighted.
+    dialog.listWidget()->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    QCOMPARE(dialog.chosenIndex(), -1);
+    for (const char *name : {"pushBtn_SELECT", "pushBtn_DEL", "pushBtn_EDIT"}) {
+        QVERIFY2(!button(&dialog, name)->isEnabled(), name);
+    }
+    button(&dialog, "pushBtn_SELECT")->click();
+    emit dialog.listWidget()->itemDoubleClicked(nullptr);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(list.selectedIndex(), -1);
+
+    dialog.listWidget()->item(1)->setSelected(true);
+    QCOMPARE(dialog.chosenIndex(), 1);
+    for (const char *name : {"pushBtn_SELECT", "pushBtn_DEL", "pushBtn_EDIT"}) {
+        QVERIFY2(button(&dialog, name)->isEnabled(), name);
+    }
+}
+
+void tst_Devices::addThatCannotBeWrittenIsToldAndNotListed()
+{
+    QVERIFY(QDir(maps()).mkdir("Blocked.cfg")); // a folder where the file would go
+    tcDeviceList list(maps());
+    list.load();
+    QCOMPARE(list.count(), 0);
+    tcDevicesDlg dialog(list);
+    QString told;
+    onNextModal([&told](QWidget *modal) {
+        auto *edit = qobject_cast<tcDeviceEditDlg *>(modal);
+        QVERIFY(edit);
+        QTest::keyClicks(edit->nameEdit(), "Blocked");
+        edit->ipAddressEdit()->setText("10.0.0.2");
+        onNextModal([&told](QWidget *box) {
+            auto *message = qobject_cast<QMessageBox *>(box);
+            QVERIFY(message);
+            told = message->text();
+            message->accept();
+        });
+        button(edit, "okButton")->click();
+    });
+    button(&dialog, "pushBtn_ADD")->click();
+    QVERIFY2(told.contains("Unable to add the device \"Blocked\""), qPrintable(told));
+    QCOMPARE(list.count(), 0);
+    QCOMPARE(dialog.listWidget()->count(), 0);
+}
+
+void tst_Devices::deleteThatCannotRemoveTheFileKeepsTheDevice()
+{
+    tcDeviceList list(maps());
+    list.add(std::make_unique<tcDeviceInfo>(maps(), "Stays"));
+    // The file turns into something that cannot be removed as a file.
+    QVERIFY(QFile::remove(maps() + "/Stays.cfg"));
+    QVERIFY(QDir(maps()).mkpath("Stays.cfg/inside"));
+    tcDevicesDlg dialog(list);
+    dialog.listWidget()->setCurrentRow(0);
+    QString told;
+    onNextModal([&told](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        onNextModal([&told](QWidget *next) {
+            auto *message = qobject_cast<QMessageBox *>(next);
+            QVERIFY(message);
+            told = message->text();
+            message->accept();
+        });
+        box->button(QMessageBox::Yes)->click();
+    });
+    button(&dialog, "pushBtn_DEL")->click();
+    QVERIFY2(told.contains("Unable to delete the device \"Stays\""), qPrintable(told));
+    QCOMPARE(list.count(), 1);
+    QCOMPARE(dialog.listWidget()->count(), 1);
+}
+
+void tst_Devices::editThatCannotBeWrittenIsToldAndUndone()
+{
+    tcDeviceList list(maps());
+    list.add(std::make_unique<tcDeviceInfo>(maps(), "Fixed"));
+    list.item(0)->setIpAddress("10.0.0.3");
+    QCOMPARE(list.item(0)->save(), 0);
+    QVERIFY(QFile::remove(maps() + "/Fixed.cfg"));
+    QVERIFY(QDir(maps()).mkdir("Fixed.cfg"));
+    tcDevicesDlg dialog(list);
+    dialog.listWidget()->setCurrentRow(0);
+    QString told;
+    onNextModal([&told](QWidget *modal) {
+        auto *edit = qobject_cast<tcDeviceEditDlg *>(modal);
+        QVERIFY(edit);
+        edit->ipAddressEdit()->setText("10.0.0.4");
+        onNextModal([&told](QWidget *box) {
+            auto *message = qobject_cast<QMessageBox *>(box);
+            QVERIFY(message);
+            told = message->text();
+            message->accept();
+        });
+        button(edit, "okButton")->click();
+    });
+    button(&dialog, "pushBtn_EDIT")->click();
+    QVERIFY2(told.contains("Unable to change the device \"Fixed\""), qPrintable(told));
+    QVERIFY(list.item(0)->ipAddress() != QStringLiteral("10.0.0.4"));
+}
+
+void tst_Devices::linkedDeviceFilesAreNeitherListedNorWrittenThrough()
+{
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath("precious.txt");
+    writeFile(target, "keep me");
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ReadOther);
+    const auto mode = QFileInfo(target).permissions();
+    QVERIFY(QFile::link(target, maps() + "/Linked.cfg"));
+    writeFile(maps() + "/Plain.cfg", "<INI><Device IPAddr=\"10.0.0.5\"/></INI>");
+
+    tcDeviceList list(maps());
+    list.load();
+    QCOMPARE(list.count(), 1);
+    QCOMPARE(list.name(0), QStringLiteral("Plain"));
+
+    // Adding a device of that name must not write through the link either; it is refused.
+    auto device = std::make_unique<tcDeviceInfo>(maps(), "Linked");
+    device->setIpAddress("10.0.0.6");
+    QCOMPARE(list.add(std::move(device)), -1);
+    QVERIFY(!list.errorText().isEmpty());
+    QCOMPARE(list.count(), 1);
+    QFile check(target);
+    QVERIFY(check.open(QIODevice::ReadOnly));
+    QCOMPARE(check.readAll(), QByteArray("keep me"));
+    QCOMPARE(QFileInfo(target).permissions(), mode);
+    QVERIFY(QFileInfo(maps() + "/Linked.cfg").isSymLink());
 }
 
 QTEST_MAIN(tst_Devices)

@@ -10,6 +10,14 @@
 #include <QtTest>
 
 #include <cstring>
+#include <atomic>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <mutex>
 
 namespace {
@@ -95,6 +103,73 @@ QByteArray meterFrame(const char *tag, uint8_t type, int length = 106)
     return bytesOf(frame);
 }
 
+
+// A processor that streams meter blocks as fast as it can and never reads a byte: the panel's
+// acknowledgements pile up until its worker waits in a send.
+class NeverReadingStreamer
+{
+public:
+    NeverReadingStreamer()
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int small = 4096;
+        ::setsockopt(m_listen, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listen, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::listen(m_listen, 1);
+        socklen_t size = sizeof address;
+        ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&address), &size);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~NeverReadingStreamer()
+    {
+        m_stop.store(true);
+        m_thread.join();
+        ::close(m_listen);
+    }
+    uint16_t port() const { return m_port; }
+    // Bytes written so far; stops growing once the panel no longer reads either.
+    long written() const { return m_written.load(); }
+
+private:
+    void run()
+    {
+        pollfd in = {m_listen, POLLIN, 0};
+        while (!m_stop.load() && ::poll(&in, 1, 50) <= 0) {
+        }
+        if (m_stop.load()) {
+            return;
+        }
+        const int fd = ::accept(m_listen, nullptr, nullptr);
+        const QByteArray block = meterFrame("88Q9METERMSG_", 3).repeated(20);
+        while (!m_stop.load()) {
+            pollfd out = {fd, POLLOUT, 0};
+            if (::poll(&out, 1, 50) <= 0) {
+                continue;
+            }
+            const ssize_t n = ::send(fd, block.constData(), size_t(block.size()),
+                                     MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                break;
+            }
+            if (n > 0) {
+                // A partial write leaves a cut frame; the panel's receiver hunts past it.
+                m_written.fetch_add(long(n));
+            }
+        }
+        ::close(fd);
+    }
+
+    int m_listen = -1;
+    uint16_t m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<long> m_written{0};
+    std::thread m_thread;
+};
+
 uint32_t floatBits(float value)
 {
     return bits_of_float(value);
@@ -151,6 +226,7 @@ private slots:
     void framesLongerThan1200BytesAreNotSent();
     void meterBlocksAreAcknowledged();
     void aFrameCutByALostConnectionIsDropped();
+    void closingWhileAPeerStreamsAndNeverReadsEndsSoon();
 
 private:
     QList<QByteArray> sent(tcRawPeer &peer, int count);
@@ -655,6 +731,30 @@ void tst_apIface::aFrameCutByALostConnectionIsDropped()
     peer.write(values);
     QTRY_COMPARE(probe.processorChanges(0), 2);
     QCOMPARE(probe.live->settings(0)->bool_value(0x0103), uint8_t(1));
+}
+
+void tst_apIface::closingWhileAPeerStreamsAndNeverReadsEndsSoon()
+{
+    NeverReadingStreamer peer;
+    tcLinkProbe probe;
+    probe.autoLogin = false;
+    tcApIface *iface = probe.open(peer.port());
+    QTRY_VERIFY(iface->is_connected());
+    // Wait until both directions are full: the worker is then inside an acknowledgement's send.
+    long last = -1;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const long now = peer.written();
+            const bool still = now > 0 && now == last;
+            last = now;
+            QTest::qWait(300);
+            return still && probe.meters.count() > 0;
+        }(),
+        15000);
+    QElapsedTimer timer;
+    timer.start();
+    probe.close_iface();
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(tst_apIface)

@@ -78,6 +78,7 @@ private slots:
     void aConnectionCutMidFrameLeavesNoTrace();
     void garbageBetweenFramesIsSkipped();
     void aStalledUnitAnswersNothing();
+    void aUnitThatHangsUpAtOnceIsNotFlooded();
     void commandLineProgram();
 };
 
@@ -319,6 +320,32 @@ void tst_simEndToEnd::aStalledUnitAnswersNothing()
     QCOMPARE(probe.count_event("accepted"), 0);
     QCOMPARE(probe.count_event("rejected"), 0);
     QVERIFY(iface->is_connected());
+}
+
+void tst_simEndToEnd::aUnitThatHangsUpAtOnceIsNotFlooded()
+{
+    // Accepts, answers the login and cuts the connection a few frames later, again and again.
+    tcSimOptions options;
+    options.closeAfter = 5;
+    auto sim = startSim(options);
+    QVERIFY(sim);
+    tcLinkProbe probe;
+    probe.open(sim->port());
+    QTest::qWait(10000);
+    const int connections = sim->stats().connections;
+    const int logins = sim->stats().count(LOGIN_MSG);
+    // Spaced reconnections whose pause grows to a few seconds: about seven in ten seconds.
+    QVERIFY2(connections >= 4 && connections <= 12, qPrintable(QString::number(connections)));
+    QVERIFY(logins <= connections);
+
+    // A connection that lasts resets the pause: the next loss is followed at once.
+    sim->mutable_options().closeAfter = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(probe.count_event("mac ") >= 1, 5000);
+    QTest::qWait(tcQTcp::LastingConnectionMs + 200);
+    const int before = probe.count_code(tcQTcpCode::Connected);
+    sim->stop();
+    QCOMPARE(sim->listen(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(probe.count_code(tcQTcpCode::Connected) == before + 1, 1500);
 }
 
 void tst_simEndToEnd::commandLineProgram()
