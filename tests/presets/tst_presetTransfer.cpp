@@ -487,10 +487,11 @@ void tst_presetTransfer::cancelEndsAFetch()
     QVERIFY(sim);
     Panel panel; // the full ten seconds: only Cancel can end this one early
     QVERIFY(panel.openSim(*sim));
+    // The unit hangs; the user clicks Cancel in the progress window.
+    sim->mutable_options().stall = true;
     QTimer watch;
     connect(&watch, &QTimer::timeout, [&] {
-        if (sim->stats().count(PSET_REQ_MSG) >= 3) {
-            sim->mutable_options().stall = true;
+        if (sim->stats().count(PSET_REQ_MSG) >= 1) {
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 if (auto *p = qobject_cast<tcGrabPushProgress *>(w); p && p->isVisible()) {
                     watch.stop();
@@ -508,9 +509,10 @@ void tst_presetTransfer::cancelEndsAFetch()
     clock.start();
     QCOMPARE(panel.transfer->pset_fetch_list(&pane, {0, 1, 2, 3, 4, 5}, fetched), -1);
     QVERIFY(clock.elapsed() < 5000);
-    QCOMPARE(fetched.count(), 2);
+    QCOMPARE(fetched.count(), 0);
     QVERIFY(box.text.startsWith(QStringLiteral("The transfer was cancelled.")));
-    QCOMPARE(box.text.split('\n').size(), 2 + 4);
+    QCOMPARE(box.text.split('\n').size(), 2 + 6);
+    QCOMPARE(sim->stats().count(PSET_REQ_MSG), 1); // no preset was asked for after the Cancel
 }
 
 void tst_presetTransfer::pasteFromSlot78StoresTwo()
