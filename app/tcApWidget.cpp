@@ -19,7 +19,10 @@
 #include "tcPresetGrabber.h"
 #include "tcPresetKey.h"
 #include "tcPresetPusher.h"
+#include "tcPresetSaveDlg.h"
 #include "tcPresetTable.h"
+#include "tcPresetTakeDlg.h"
+#include "tcPresetTransfer.h"
 #include "tcPswdEntryDlg.h"
 #include "tcSkinDlg.h"
 #include "tcSkinPacker.h"
@@ -119,6 +122,7 @@ void tcApWidget::initialise(const tcStartOptions &options)
     m_meterRequestsEnabled = true;
     startTimers();
     m_presetTable = std::make_unique<tcPresetTable>();
+    createPresetTransfer();
     centreOnScreen();
 
     emit sig_preset_pkg_install();
@@ -199,13 +203,11 @@ void tcApWidget::buildMenu()
     hardware->addAction(QStringLiteral("Version..."), this, &tcApWidget::slot_version_dlg);
 
     QMenu *presets = m_menu->addMenu(QStringLiteral("Presets"));
-    // Taking, saving and the library arrive with preset transfer and the preset library.
-    for (QAction *action :
-         {presets->addAction(QStringLiteral("Take..."), this, &tcApWidget::slot_pset_take),
-          presets->addAction(QStringLiteral("Save..."), this, &tcApWidget::slot_pset_save),
-          presets->addAction(QStringLiteral("Library..."), this, &tcApWidget::slot_preset_dlg)}) {
-        action->setEnabled(false);
-    }
+    presets->addAction(QStringLiteral("Take..."), this, &tcApWidget::slot_pset_take);
+    presets->addAction(QStringLiteral("Save..."), this, &tcApWidget::slot_pset_save);
+    // The library arrives with the preset library dialog.
+    presets->addAction(QStringLiteral("Library..."), this, &tcApWidget::slot_preset_dlg)
+        ->setEnabled(false);
 }
 
 void tcApWidget::connectOwnSignals()
@@ -710,8 +712,9 @@ void tcApWidget::slot_disconnect()
     m_noAnswer = false;
     m_presetTable->clear_all();
     emit sig_summary_changed();
-    m_grabber->set_done();
-    m_pusher->set_done();
+    // A wait in progress ends as a failure: its answer cannot come any more.
+    m_grabber->abort(tcWaitEnd::LinkLost);
+    m_pusher->abort(tcWaitEnd::LinkLost);
 }
 
 void tcApWidget::slot_request_meters()
@@ -1091,11 +1094,59 @@ void tcApWidget::slot_choose_skin()
     }
 }
 
-// Preset taking, saving and the library are built by their own parts of the program; until
-// then their menu entries are disabled and these slots have nothing to open.
-void tcApWidget::slot_pset_take() {}
-void tcApWidget::slot_pset_save() {}
+// The library arrives with the preset library dialog; until then its menu entry is disabled.
 void tcApWidget::slot_preset_dlg() {}
+
+void tcApWidget::createPresetTransfer()
+{
+    tcPresetContext context;
+    context.table = m_presetTable.get();
+    context.grabber = m_grabber.get();
+    context.pusher = m_pusher.get();
+    context.live = m_live.get();
+    context.globals = m_globals.get();
+    context.store = m_mainStore.get();
+    context.window = this;
+    context.iface = [this] { return m_iface.load(); };
+    context.connected = [this] { return m_state == OnLine; };
+    context.summaryChanged = [this] { emit sig_summary_changed(); };
+    context.channelPreset = [this](int channel, const PSET_SUMMARY &summary) {
+        updateChannelInfo(channel, summary);
+    };
+    m_presetTransfer = std::make_unique<tcPresetTransfer>(std::move(context));
+}
+
+tcPresetTakeDlg *tcApWidget::presetTakeDialog() const
+{
+    return m_takeDlg.data();
+}
+
+void tcApWidget::slot_pset_take()
+{
+    delete m_takeDlg;
+    const tcDeviceInfo *device = m_devices ? m_devices->selected() : nullptr;
+    m_takeDlg = new tcPresetTakeDlg(m_state == OnLine, device ? device->name() : QString(), this,
+                                    m_presetTransfer.get(), m_folders.favorites,
+                                    m_mainStore.get());
+    m_takeDlg->show();
+    m_takeDlg->raise();
+    m_takeDlg->activateWindow();
+}
+
+void tcApWidget::slot_pset_save()
+{
+    if (!checkOnLine(QStringLiteral("Preset Save"))) {
+        return;
+    }
+    const int slot = m_presetTransfer->pset_default_save_slot(this);
+    if (slot < 0) {
+        return;
+    }
+    tcPresetSaveDlg dialog(tcPresetSaveDlg::Processor, slot + 1, this, m_presetTable.get());
+    if (dialog.exec() == QDialog::Accepted) {
+        m_presetTransfer->pset_save_live(dialog.slotNumber() - 1, dialog.name());
+    }
+}
 
 void tcApWidget::slot_install_factory_presets()
 {
@@ -1108,6 +1159,15 @@ void tcApWidget::slot_install_factory_presets()
 
 void tcApWidget::closeEvent(QCloseEvent *event)
 {
+    // A wait for the processor is running below us: its caller uses the shared objects when it
+    // returns. End the wait now and close once it has unwound.
+    if (tcLinkWait::active() > 0 && m_grabber && m_pusher) {
+        m_grabber->abort(tcWaitEnd::Cancelled);
+        m_pusher->abort(tcWaitEnd::Cancelled);
+        event->ignore();
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
     teardown();
     tcKWGuiWidget::closeEvent(event);
 }
@@ -1136,6 +1196,8 @@ void tcApWidget::teardown()
         m_menu = nullptr;
     }
     m_onLineAction = nullptr;
+    delete m_takeDlg;
+    m_presetTransfer.reset();
     dropProcessorInterface();
     m_meterStore.reset();
     m_live.reset();

@@ -29,6 +29,8 @@ class tcMeterStore;
 class tcPresetGrabber;
 class tcPresetPusher;
 class tcPresetTable;
+class tcPresetTakeDlg;
+class tcPresetTransfer;
 class tcSplash;
 class tcZR5Bench;
 
@@ -72,6 +74,9 @@ public:
     tcLiveSettings *liveSettings() const { return m_live.get(); }
     GLOBALS *globals() const { return m_globals.get(); }
     tcPresetTable *presetTable() const { return m_presetTable.get(); }
+    // Work on the processor's preset slots; exists from start-up to teardown.
+    tcPresetTransfer *presetTransfer() const { return m_presetTransfer.get(); }
+    tcPresetTakeDlg *presetTakeDialog() const;
     tcMeterStore *meterStore() const { return m_meterStore.get(); }
     tcLiveSettingsDirty *settingsDirtyToProcessor() const { return m_mapDirty.get(); }
     tcLiveSettingsDirty *settingsDirtyToScreen() const { return m_guiDirty.get(); }
@@ -231,6 +236,7 @@ private:
     void buildMenu();
     void connectOwnSignals();
     void createSharedObjects();
+    void createPresetTransfer();
     void chooseProcessor();
     void startTimers();
     void dropProcessorInterface();
@@ -268,6 +274,8 @@ private:
     std::unique_ptr<tcMeterStore> m_meterStore;
     std::unique_ptr<tcDeviceList> m_devices;
     std::unique_ptr<tcPresetTable> m_presetTable;
+    std::unique_ptr<tcPresetTransfer> m_presetTransfer;
+    QPointer<tcPresetTakeDlg> m_takeDlg;
 
     // The processor interface: owned here; the atomic pointer is what the worker's callbacks
     // see, and it is cleared before the interface is deleted.

@@ -34,15 +34,27 @@ constexpr int MeterLength = 8 + tcMeterSink::BlockSize;
 constexpr int MacAddrLength = 12;
 
 constexpr int NameFieldSize = PSET_SUMMARY::NameSize;
+
+std::atomic<uint64_t> g_nextSerial{1};
 } // namespace
 
 tcApIface::tcApIface(const char *address, uint16_t port, const tcQTcpCallbacks &callbacks,
                      const tcApIfaceModel &model, tcLinkStart start)
-    : tcQTcpClient(address, port, callbacks, tcLinkStart::Deferred), m_model(model)
+    : tcQTcpClient(address, port, callbacks, tcLinkStart::Deferred), m_model(model),
+      m_serial(g_nextSerial.fetch_add(1))
 {
     if (start == tcLinkStart::Now) {
         start_worker();
     }
+}
+
+bool tcApIface::connect()
+{
+    const bool connected = tcQTcpClient::connect();
+    if (connected) {
+        m_connections.fetch_add(1);
+    }
+    return connected;
 }
 
 tcApIface::~tcApIface()
@@ -388,11 +400,7 @@ void tcApIface::handle_sgmap_version(const tcFrameView &frame)
     tcLogMessage(m_logSource, LogInfo, "RX  SGMAP_VERSION_MSG  %04X", version);
     qDebug("RX  SGMAP_VERSION_MSG  %04X", version);
     if (m_model.live) {
-        PSET_SUMMARY summary;
-        if (m_model.live->copy_summary(0, summary) == 0) {
-            summary.sgmap_version = version;
-            m_model.live->set_summary(0, summary);
-        }
+        m_model.live->set_sgmap_version(0, version);
     }
     if (m_model.target) {
         m_model.target->link_sgmap_version(version);

@@ -49,6 +49,14 @@ public:
     ~tcApIface() override;
 
     const tcApIfaceModel &model() const { return m_model; }
+    // A number no other interface of this run has: a wait that sent its request through one
+    // interface knows that a replacement at the same address is not the one that will answer.
+    uint64_t serial() const { return m_serial; }
+    // Connections made so far; a reconnection gives a new number, so a wait knows that its
+    // request went out on a connection that is gone.
+    uint64_t connection_count() const { return m_connections.load(); }
+
+    bool connect() override;
     // True until the first preset summary or channel information has been handled.
     bool first_info_pending() const { return m_firstInfoPending.load(); }
 
@@ -100,6 +108,8 @@ protected:
 
 private:
     tcApIfaceModel m_model;
+    uint64_t m_serial;
+    std::atomic<uint64_t> m_connections{0};
     int m_logSource = 0;
     std::atomic<bool> m_firstInfoPending{true};
 };

@@ -5,12 +5,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
-class tcApIface;
-
-// The one-preset fetch: the slot being fetched, a done flag and the buffer the fetched values
-// land in. The worker thread fills the buffer (a self-locking container) and sets the flag; the
-// user-interface thread waits for the flag and reads the buffer afterwards.
+// The one-preset fetch: the slot being fetched, the wait for its last part and the buffer the
+// fetched values land in. The worker thread fills the buffer and ends the wait; the
+// user-interface thread waits and reads the buffer afterwards. The slot check and the filling
+// of one part happen under the grabber's lock, so a part that arrives while a wait begins or
+// ends is either wholly taken or wholly ignored.
 class tcPresetGrabber
 {
 public:
@@ -19,33 +20,41 @@ public:
     tcPresetGrabber();
     tcPresetGrabber(const tcPresetGrabber &) = delete;
     tcPresetGrabber &operator=(const tcPresetGrabber &) = delete;
+    ~tcPresetGrabber();
 
     uint8_t slot() const { return m_slot.load(); }
-    bool done() const { return m_done.load() != 0; }
-    // Ends a wait in progress (the main window does this when the processor is lost).
-    void set_done() { m_done.store(1); }
-    // The two ends of a wait, as grab_preset runs them: from begin_wait on, parts for the slot
-    // are taken; end_wait makes the grabber idle again.
-    void begin_wait(uint8_t slot);
-    void end_wait() { m_slot.store(Idle); }
-    // After a grab: the last fetched preset (defaults before the first).
-    SETTINGS &buffer() { return m_buffer; }
+    // True when the last wait ended with its answer (the last part of its slot).
+    bool done() const { return !m_wait.armed() && m_wait.last_end() == tcWaitEnd::Answered; }
+    // Ends a wait in progress as a failure: the main window does this with LinkLost when the
+    // processor is lost, the progress window's Cancel button with Cancelled.
+    void abort(tcWaitEnd why) { m_wait.abort(why); }
+    tcWaitEnd last_end() const { return m_wait.last_end(); }
+
+    // The two ends of a wait as grab_preset runs them. begin_wait resets the buffer to the
+    // defaults, so nothing of an earlier preset can pass for part of this one, and from then on
+    // parts for the slot are taken; end_wait makes the grabber idle again.
+    bool begin_wait(uint8_t slot);
+    void end_wait();
+
+    // After a successful grab: the fetched preset. Read it only while no grab runs.
     const SETTINGS &buffer() const { return m_buffer; }
 
     // One part of a PSET_MSG (worker thread): ignored unless a grab waits for this slot;
     // otherwise the count items at items (8 bytes each) go into the buffer with origin 0
-    // (identifiers not in the catalogue skipped), and the last part sets done.
+    // (identifiers not in the catalogue skipped), and the last part ends the wait.
     void take_part(uint8_t slot, uint8_t part, uint8_t parts, const uint8_t *items, int count);
 
-    // Fetches a slot: -1 for a slot of 80 or more (no processor answers for those, so the wait
-    // would never end); otherwise requests the slot when the link is connected, runs idle
-    // rounds until done is set or the link drops, and copies the buffer into the destination
-    // (if any). 0 then, even when the link dropped: the buffer keeps what it held.
-    int grab_preset(tcApIface *iface, uint8_t slot, tcSettings *destination,
-                    const tcIdleRound &idle = {});
+    // Fetches a slot from the current interface: requests it and waits for its last part, the
+    // loss of the link, the time limit or an abort. 0 when the whole preset arrived (it is then
+    // copied into the destination, if any); -1 otherwise: a slot of 80 or more, no connected
+    // interface, a grab already running, or a wait that ended without its answer (last_end()
+    // tells why). After -1 the destination is untouched.
+    int grab_preset(const tcIfaceSource &source, uint8_t slot, tcSettings *destination,
+                    int timeoutMs = tcLinkWait::DefaultTimeoutMs);
 
 private:
-    std::atomic<uint8_t> m_done{0};
+    std::mutex m_lock; // around taking a part and around beginning and ending a wait
     std::atomic<uint8_t> m_slot{Idle};
     SETTINGS m_buffer;
+    tcLinkWait m_wait;
 };

@@ -1,29 +1,50 @@
 #include "tcPresetPusher.h"
 
 #include "tcApIface.h"
+#include "tcLogMessage.h"
 #include "tcPresetTable.h"
+
+bool tcPresetPusher::begin_wait(uint8_t slot)
+{
+    if (!m_wait.arm()) {
+        return false;
+    }
+    m_slot.store(slot);
+    return true;
+}
 
 void tcPresetPusher::summary_arrived(uint8_t slot)
 {
     if (m_slot.load() == slot) {
-        m_done.store(1);
+        m_wait.answer();
     }
 }
 
-int tcPresetPusher::push_preset(tcApIface *iface, uint8_t slot, const tcSettings &settings,
-                                const PSET_SUMMARY &summary, const tcIdleRound &idle)
+int tcPresetPusher::push_preset(const tcIfaceSource &source, uint8_t slot,
+                                const tcSettings &settings, const PSET_SUMMARY &summary,
+                                int timeoutMs)
 {
     if (!tcPresetTable::valid_slot(slot)) {
         return -1;
     }
-    m_done.store(0);
-    m_slot.store(slot);
-    if (iface && iface->is_connected()) {
-        iface->store_preset_values(slot, settings);
-        iface->store_preset_summary(slot, summary);
-        while (!done() && iface->is_connected()) {
-            idle ? idle() : link_idle_round();
+    tcApIface *iface = source ? source() : nullptr;
+    if (!iface || !iface->is_connected() || !begin_wait(slot)) {
+        return -1;
+    }
+    const uint64_t serial = iface->serial();
+    const uint64_t connection = iface->connection_count();
+    if (iface->store_preset_values(slot, settings) != 0 ||
+        iface->store_preset_summary(slot, summary) != 0) {
+        m_wait.disarm(tcWaitEnd::LinkLost);
+        return -1;
+    }
+    iface = nullptr; // the wait below lets events through that may delete it
+    const tcWaitEnd end = m_wait.run(source, serial, connection, timeoutMs);
+    if (end != tcWaitEnd::Answered) {
+        if (end != tcWaitEnd::Abandoned) {
+            tcDebugMessage("tcPresetPusher::push_preset %d %s", slot, wait_end_text(end));
         }
+        return -1;
     }
     return 0;
 }

@@ -6,30 +6,35 @@
 #include <atomic>
 #include <cstdint>
 
-class tcApIface;
 class tcSettings;
 
-// The one-preset store: the slot being stored and a done flag that the processor's answering
-// summary sets (worker thread) while the user-interface thread waits for it.
+// The one-preset store: the slot being stored and the wait for the processor's answering
+// summary, which the worker thread delivers while the user-interface thread waits.
 class tcPresetPusher
 {
 public:
     static constexpr uint8_t NoSlot = 255;
 
     uint8_t slot() const { return m_slot.load(); }
-    bool done() const { return m_done.load() != 0; }
-    void set_done() { m_done.store(1); }
+    // True when the last wait ended with the answering summary.
+    bool done() const { return !m_wait.armed() && m_wait.last_end() == tcWaitEnd::Answered; }
+    void abort(tcWaitEnd why) { m_wait.abort(why); }
+    tcWaitEnd last_end() const { return m_wait.last_end(); }
 
-    // A summary for this slot arrived (worker thread): done when it is the awaited one.
+    // Arms the wait for a slot's summary; false while another wait is armed.
+    bool begin_wait(uint8_t slot);
+
+    // A summary for this slot arrived (worker thread): ends the wait when it is the awaited one.
     void summary_arrived(uint8_t slot);
 
-    // Stores a preset: -1 for a slot of 80 or more (the summary for it is never sent, so no
-    // answer could end the wait); otherwise, when connected, sends the values and the summary,
-    // runs idle rounds until the answering summary arrives or the link drops, and answers 0.
-    int push_preset(tcApIface *iface, uint8_t slot, const tcSettings &settings,
-                    const PSET_SUMMARY &summary, const tcIdleRound &idle = {});
+    // Stores a preset through the current interface: sends the values and the summary and waits
+    // for the answering summary. 0 when it came; -1 for a slot of 80 or more (the summary for it
+    // is never sent), no connected interface, a store already running, a send that failed, or a
+    // wait that ended without the answer (last_end() tells why).
+    int push_preset(const tcIfaceSource &source, uint8_t slot, const tcSettings &settings,
+                    const PSET_SUMMARY &summary, int timeoutMs = tcLinkWait::DefaultTimeoutMs);
 
 private:
-    std::atomic<uint8_t> m_done{0};
     std::atomic<uint8_t> m_slot{NoSlot};
+    tcLinkWait m_wait;
 };

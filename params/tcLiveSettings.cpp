@@ -47,6 +47,16 @@ int tcLiveSettings::set_summary(uint16_t channel, const PSET_SUMMARY &summary)
     return 0;
 }
 
+int tcLiveSettings::set_sgmap_version(uint16_t channel, uint16_t version)
+{
+    if (channel >= m_slotCount) {
+        return -1;
+    }
+    tcMutexLocker hold(m_summaryLock);
+    m_slots[channel].summary.sgmap_version = version;
+    return 0;
+}
+
 int tcLiveSettings::copy_summary(uint16_t channel, PSET_SUMMARY &out) const
 {
     if (channel >= m_slotCount) {

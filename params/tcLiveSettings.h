@@ -38,6 +38,10 @@ public:
     int set_summary(uint16_t channel, const PSET_SUMMARY &summary);
     // -1 for a channel without a slot; otherwise copies the stored summary out (record copy).
     int copy_summary(uint16_t channel, PSET_SUMMARY &out) const;
+    // -1 for a channel without a slot; otherwise sets the stored summary's map version in one
+    // hold of the lock, so a summary stored meanwhile by another thread is not overwritten with
+    // an older copy.
+    int set_sgmap_version(uint16_t channel, uint16_t version);
 
 private:
     struct Slot

@@ -23,6 +23,10 @@ struct OptionSet
     QCommandLineOption empty{QStringLiteral("empty"),
                              QStringLiteral("Start without presets; the panel then offers to "
                                             "install its factory presets.")};
+    QCommandLineOption full{QStringLiteral("full"),
+                            QStringLiteral("Start with all 80 preset slots used: the ready "
+                                           "presets, then unlocked copies of them under "
+                                           "numbered names.")};
     QCommandLineOption rejectLogin{QStringLiteral("reject-login"),
                                    QStringLiteral("Reject every login, whatever the password.")};
     QCommandLineOption closeAfter{QStringLiteral("close-after"),
@@ -47,7 +51,7 @@ struct OptionSet
             QStringLiteral("q9sim: a simulated Q9 processor for the q9 panel. It speaks the "
                            "processor protocol on TCP, holds 8 channels, the globals and 80 "
                            "preset slots, and streams meters."));
-        parser.addOptions({help, address, port, password, empty, rejectLogin, closeAfter, stall,
+        parser.addOptions({help, address, port, password, empty, full, rejectLogin, closeAfter, stall,
                            garbage, verbose, seed});
     }
 };
@@ -120,6 +124,7 @@ int sim_parse_options(const QStringList &arguments, tcSimOptions &options, QStri
         options.password = parser.value(set.password);
     }
     options.empty = parser.isSet(set.empty);
+    options.full = parser.isSet(set.full);
     options.rejectLogin = parser.isSet(set.rejectLogin);
     options.stall = parser.isSet(set.stall);
     options.garbage = parser.isSet(set.garbage);

@@ -15,6 +15,7 @@ struct tcSimOptions
     uint16_t port = 55902; // 0: any free port (the chosen one is printed)
     QString password;      // the login password; its number is the CRC-32 of its bytes
     bool empty = false;    // start without presets
+    bool full = false;     // start with all 80 slots used
     bool rejectLogin = false;
     int closeAfter = 0;   // > 0: each connection is cut after this many frames
     bool stall = false;   // accept connections but never answer

@@ -9,7 +9,8 @@
 #include <cstdio>
 
 tcSimServer::tcSimServer(const tcSimOptions &options, QObject *parent)
-    : QObject(parent), m_options(options), m_unit(options.empty, options.password_number()),
+    : QObject(parent), m_options(options),
+      m_unit(options.empty, options.password_number(), options.full),
       m_meters(options.seed)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &tcSimServer::accept_pending);

@@ -2,6 +2,8 @@
 
 #include "tcParamCatalogue.h"
 
+#include <QByteArray>
+
 #include <algorithm>
 
 namespace {
@@ -84,7 +86,7 @@ std::vector<PARAM_VALUE> apply_items(tcParamContainer &container,
 }
 } // namespace
 
-tcSimUnit::tcSimUnit(bool empty, uint32_t passwordNumber)
+tcSimUnit::tcSimUnit(bool empty, uint32_t passwordNumber, bool full)
 {
     for (auto &channel : m_channels) {
         channel = std::make_unique<SETTINGS>();
@@ -106,30 +108,37 @@ tcSimUnit::tcSimUnit(bool empty, uint32_t passwordNumber)
     m_version.value16 = SgmapVersion;
 
     if (!empty) {
-        load_ready_presets();
+        load_ready_presets(full);
     }
     init_channel_summaries(!empty);
 }
 
 tcSimUnit::~tcSimUnit() = default;
 
-void tcSimUnit::load_ready_presets()
+void tcSimUnit::load_ready_presets(bool full)
 {
-    int slot = 0;
-    for (const ReadyPreset &ready : kReady) {
+    const int readyCount = int(sizeof kReady / sizeof kReady[0]);
+    const int count = full ? SlotCount : readyCount;
+    for (int slot = 0; slot < count; ++slot) {
+        const ReadyPreset &ready = kReady[slot % readyCount];
         Slot &s = m_slots[size_t(slot)];
         apply_ready(slot_settings(slot), ready);
         s.summary = PSET_SUMMARY();
-        s.summary.set_name(ready.name);
+        if (slot < readyCount) {
+            s.summary.set_name(ready.name);
+            s.summary.lock = ready.lock;
+        } else {
+            const QByteArray name = QByteArray(ready.name) + ' ' + QByteArray::number(slot + 1);
+            s.summary.set_name(name.constData());
+            s.summary.lock = 0;
+        }
         s.summary.used = 1;
-        s.summary.lock = ready.lock;
         s.summary.sgmap_version = SgmapVersion;
         s.summary.reserved3 = uint32_t(slot);
         for (int i = 0; i < PSET_SUMMARY::BlockSize; ++i) {
             s.summary.block_a[i] = uint8_t(slot * 16 + i); // opaque bytes, carried unchanged
         }
         s.summary.set_checksums(*s.settings);
-        ++slot;
     }
 }
 

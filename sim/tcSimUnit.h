@@ -22,8 +22,9 @@ public:
     static constexpr uint16_t SgmapVersion = 0x0103;
 
     // With presets, the first channels hold the first ready presets; empty leaves every slot
-    // unused. passwordNumber becomes the global RemotePw.
-    tcSimUnit(bool empty, uint32_t passwordNumber);
+    // unused; full (without empty) fills the other slots with unlocked numbered copies of the
+    // ready presets. passwordNumber becomes the global RemotePw.
+    tcSimUnit(bool empty, uint32_t passwordNumber, bool full = false);
     tcSimUnit(const tcSimUnit &) = delete;
     tcSimUnit &operator=(const tcSimUnit &) = delete;
     ~tcSimUnit();
@@ -79,7 +80,7 @@ private:
 
     SETTINGS &slot_settings(int slot);
 
-    void load_ready_presets();
+    void load_ready_presets(bool full);
     void init_channel_summaries(bool fromPresets);
 
     std::array<std::unique_ptr<SETTINGS>, ChannelCount> m_channels;

@@ -355,7 +355,7 @@ void tst_apIface::summariesBeforeChannelInfoPreventTheOffer()
 void tst_apIface::presetValuesGoToTheWaitingGrabberOnly()
 {
     Offline o;
-    SETTINGS &buffer = o.probe.grabber.buffer();
+    const SETTINGS &buffer = o.probe.grabber.buffer();
     const float before = buffer.value(0x0100);
 
     // Idle: nothing is taken, not even for the idle marker slot.
@@ -379,9 +379,8 @@ void tst_apIface::presetValuesGoToTheWaitingGrabberOnly()
 void tst_apIface::presetSummariesFillTheTableAndEndThePush()
 {
     Offline o;
-    tcPresetGrabber unused;
-    // The pusher waits for slot 3 as push_preset leaves it (its slot stays set after a push).
-    o.probe.pusher.push_preset(nullptr, 3, unused.buffer(), PSET_SUMMARY());
+    // The pusher waits for slot 3 as push_preset leaves it between sending and the answer.
+    QVERIFY(o.probe.pusher.begin_wait(3));
     QVERIFY(!o.probe.pusher.done());
 
     o.feed(summaries({{3, "Three"}, {90, "Ninety"}}));

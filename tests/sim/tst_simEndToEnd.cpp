@@ -187,10 +187,11 @@ void tst_simEndToEnd::presetFetchAndStore()
     tcLinkProbe other;
     probe.requestMeters = false;
     other.requestMeters = false;
-    tcApIface *iface = probe.open(sim->port());
+    probe.open(sim->port());
     other.open(sim->port());
     QVERIFY(synced(probe));
     QVERIFY(synced(other));
+    const tcIfaceSource iface = [&probe] { return probe.iface(); };
 
     SETTINGS fetched;
     QCOMPARE(probe.grabber.grab_preset(iface, 3, &fetched), 0);
@@ -209,7 +210,7 @@ void tst_simEndToEnd::presetFetchAndStore()
     QCOMPARE(sim->unit().preset_summary(30).crc_plain, summary.crc_plain);
     QTRY_COMPARE(QByteArray(other.presets.entry(30).name_text().c_str()), QByteArray("Pushed"));
 
-    // A store into a locked slot is refused, and the wait still ends.
+    // A store into a locked slot is refused, and the wait still ends with the slot's summary.
     QCOMPARE(probe.pusher.push_preset(iface, 6, fetched, summary), 0);
     QCOMPARE(QByteArray(probe.presets.entry(6).name_text().c_str()), QByteArray("Interview Room"));
 }

@@ -1,0 +1,103 @@
+#include "tcPresetSaveDlg.h"
+
+#include "tcPresetNames.h"
+#include "tcPresetTable.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int FirstNumber = 1;
+constexpr int LastNumber = tcPresetTable::SlotCount;
+} // namespace
+
+tcPresetSaveDlg::tcPresetSaveDlg(int mode, int slotNumber, QWidget *parent,
+                                 const tcPresetTable *table)
+    : QDialog(parent), m_table(table), m_mode(mode), m_slotNumber(slotNumber)
+{
+    setObjectName(QStringLiteral("tcPresetSaveDlg"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setWindowIcon(QApplication::windowIcon());
+
+    auto *outer = new QHBoxLayout(this);
+    outer->setSpacing(6);
+    outer->setContentsMargins(9, 9, 9, 9);
+    auto *grid = new QGridLayout;
+    grid->setSpacing(6);
+    grid->setContentsMargins(0, 0, 0, 0);
+    m_spinLabel = new QLabel(QStringLiteral("Preset #:"), this);
+    m_spin = new QSpinBox(this);
+    m_spin->setObjectName(QStringLiteral("spinBox"));
+    grid->addWidget(m_spinLabel, 0, 0);
+    grid->addWidget(m_spin, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Name:"), this), 1, 0);
+    m_edit = new QLineEdit(this);
+    m_edit->setObjectName(QStringLiteral("lineEdit"));
+    m_edit->setMaxLength(PsetNameMaxLength);
+    grid->addWidget(m_edit, 1, 1);
+    grid->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 2, 0);
+    outer->addLayout(grid);
+    auto *buttons = new QVBoxLayout;
+    buttons->setSpacing(6);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("okButton"));
+    ok->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    outer->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &tcPresetSaveDlg::OkClicked);
+    connect(cancel, &QPushButton::clicked, this, &tcPresetSaveDlg::reject);
+
+    if (m_mode == Processor) {
+        setWindowTitle(QStringLiteral("Save as Preset in Q9"));
+        m_spin->setRange(FirstNumber, LastNumber);
+        m_spin->setValue(std::clamp(slotNumber, FirstNumber, LastNumber));
+        connect(m_spin, &QSpinBox::valueChanged, this, &tcPresetSaveDlg::slot_IndexChanged);
+        slot_IndexChanged(m_spin->value());
+    } else {
+        setWindowTitle(QStringLiteral("Save as Preset in Favorites"));
+        m_spin->hide();
+        m_spinLabel->hide();
+    }
+    setFixedSize(260, 80);
+    m_edit->setFocus();
+}
+
+void tcPresetSaveDlg::slot_IndexChanged(int value)
+{
+    const int number = std::clamp(value, FirstNumber, LastNumber);
+    if (number != value) {
+        m_spin->setValue(number);
+        return;
+    }
+    m_slotNumber = number;
+    const int slot = number - 1;
+    if (m_table && m_table->used(slot)) {
+        m_edit->setText(QString::fromLatin1(m_table->entry(slot).name_text().c_str()));
+    } else {
+        m_edit->setText(QStringLiteral("PSET %1").arg(number, 3, 10, QLatin1Char('0')));
+    }
+}
+
+void tcPresetSaveDlg::OkClicked()
+{
+    QString reason;
+    if (!pset_name_check(m_edit->text(), &reason)) {
+        QMessageBox::information(this, QStringLiteral("Save preset"),
+                                 QStringLiteral("Illegal preset name\n") + reason, QMessageBox::Ok);
+        m_edit->setFocus();
+        return;
+    }
+    m_name = m_edit->text().toLatin1();
+    accept();
+}

@@ -1,0 +1,467 @@
+#include "tcPresetTransfer.h"
+
+#include "CPresetRenameDlg.h"
+#include "tcApIface.h"
+#include "tcGlobals.h"
+#include "tcGrabPushProgress.h"
+#include "tcIniStore.h"
+#include "tcLiveSettings.h"
+#include "tcLogMessage.h"
+#include "tcParamCatalogue.h"
+#include "tcPresetError.h"
+#include "tcPresetFile.h"
+#include "tcPresetGrabber.h"
+#include "tcPresetList.h"
+#include "tcPresetPusher.h"
+#include "tcPresetTable.h"
+
+#include <QMessageBox>
+
+namespace {
+constexpr uint8_t Unlocked = 0;
+constexpr uint8_t Locked = 1;
+constexpr uint8_t FactoryLocked = 2;
+
+// Restores the arrow cursor of a widget that may be deleted meanwhile.
+class WaitCursor
+{
+public:
+    explicit WaitCursor(QWidget *widget) : m_widget(widget)
+    {
+        if (m_widget) {
+            m_widget->setCursor(Qt::WaitCursor);
+        }
+    }
+    ~WaitCursor()
+    {
+        if (m_widget) {
+            m_widget->setCursor(Qt::ArrowCursor);
+        }
+    }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+
+private:
+    QPointer<QWidget> m_widget;
+};
+
+QString reasonText(tcWaitEnd end)
+{
+    switch (end) {
+    case tcWaitEnd::None:
+    case tcWaitEnd::Answered:
+        break;
+    case tcWaitEnd::LinkLost:
+        return QStringLiteral("The connection to the processor was lost.");
+    case tcWaitEnd::TimedOut:
+        return QStringLiteral("The processor did not answer.");
+    case tcWaitEnd::Cancelled:
+        return QStringLiteral("The transfer was cancelled.");
+    case tcWaitEnd::Abandoned:
+        return QStringLiteral("The program is closing.");
+    }
+    return QString();
+}
+
+QString presetLabel(int slot, const PSET_SUMMARY &summary)
+{
+    return QStringLiteral("%1 \"%2\"")
+        .arg(slot + 1, 3, 10, QLatin1Char('0'))
+        .arg(QString::fromLatin1(summary.name_text().c_str()));
+}
+} // namespace
+
+bool tcPresetContext::technician() const
+{
+    return store && store->getInt("FACTORY", "TECH", 0) != 0;
+}
+
+bool tcPresetContext::guru() const
+{
+    return store && store->getInt("FACTORY", "GURU", 0) != 0;
+}
+
+uint32_t take_filter_flags(const tcGlobals &globals, int channel)
+{
+    uint32_t flags = 0;
+    if (globals.bool_value(uint16_t(tcParamId::InpGainFollowA + channel)) == 0) {
+        flags |= tcParamFilter::SkipFollowIn;
+    }
+    if (globals.bool_value(uint16_t(tcParamId::OutGainFollowA + channel)) == 0) {
+        flags |= tcParamFilter::SkipFollowOut;
+    }
+    return flags;
+}
+
+int default_save_slot(const tcPresetTable &table)
+{
+    for (int slot = 0; slot < tcPresetTable::SlotCount; ++slot) {
+        if (!table.used(slot)) {
+            return slot;
+        }
+    }
+    for (int slot = 0; slot < tcPresetTable::SlotCount; ++slot) {
+        if (table.lock_state(slot) == Unlocked) {
+            return slot;
+        }
+    }
+    return -1;
+}
+
+tcPresetTransfer::tcPresetTransfer(tcPresetContext context) : m_context(std::move(context)) {}
+
+QWidget *tcPresetTransfer::boxParent(QWidget *pane) const
+{
+    return pane ? pane : m_context.window.data();
+}
+
+QString tcPresetTransfer::slotName(int slot) const
+{
+    return QString::fromLatin1(m_context.table->entry(slot).name_text().c_str());
+}
+
+int tcPresetTransfer::pset_save_live(int slot, const QByteArray &name)
+{
+    if (!m_context.connected || !m_context.connected() || !m_context.live ||
+        !tcPresetTable::valid_slot(slot)) {
+        return -1;
+    }
+    if (m_context.table->used(slot) && m_context.table->lock_state(slot) != Unlocked) {
+        QMessageBox::warning(m_context.window, QStringLiteral("Save preset"),
+                             QStringLiteral("The destination preset is locked."), QMessageBox::Ok);
+        return -1;
+    }
+    const uint16_t channel = m_context.live->viewed_channel();
+    const SETTINGS *settings = m_context.live->settings(channel);
+    if (!settings) {
+        return -1;
+    }
+    PSET_SUMMARY current;
+    m_context.live->copy_summary(channel, current);
+    PSET_SUMMARY summary;
+    summary.copy_from(current);
+    summary.set_name(name.constData(), size_t(name.size()));
+    m_context.table->store(slot, *settings, summary);
+    const PSET_SUMMARY stored = m_context.table->entry(slot);
+
+    if (tcApIface *iface = m_context.iface ? m_context.iface() : nullptr) {
+        iface->store_preset_values(uint8_t(slot), *settings);
+        iface->rename_preset(uint8_t(slot), stored.name_text().c_str());
+        iface->store_preset_summary(uint8_t(slot), stored);
+        iface->send_channel_info(channel, stored);
+    }
+    // The processor tells the other panels that the channel now holds this preset, not the
+    // one that sent it: without this the preset name shown here would stay the old one.
+    if (m_context.channelPreset) {
+        m_context.channelPreset(channel, stored);
+    }
+    if (m_context.summaryChanged) {
+        m_context.summaryChanged();
+    }
+    return 0;
+}
+
+int tcPresetTransfer::pset_default_save_slot(QWidget *parent)
+{
+    const int slot = default_save_slot(*m_context.table);
+    if (slot < 0) {
+        QMessageBox::information(boxParent(parent), QStringLiteral("Save preset"),
+                                 QStringLiteral("Unable to save preset. There are no empty "
+                                                "unlocked preset entries available."),
+                                 QMessageBox::Ok);
+    }
+    return slot;
+}
+
+int tcPresetTransfer::pset_take_slot(int slot)
+{
+    tcApIface *iface = m_context.iface ? m_context.iface() : nullptr;
+    if (!iface || !m_context.live || !m_context.globals || !tcPresetTable::valid_slot(slot)) {
+        return -1;
+    }
+    const uint16_t channel = m_context.live->viewed_channel();
+    return iface->recall_preset(channel, uint16_t(slot),
+                                uint16_t(take_filter_flags(*m_context.globals, channel)));
+}
+
+int tcPresetTransfer::pset_take_file(QWidget *parent, const QString &path)
+{
+    if (!m_context.live || !m_context.globals) {
+        return -1;
+    }
+    PSET_SUMMARY summary;
+    SETTINGS settings;
+    const int code = pset_read(path, summary, settings);
+    if (code != tcPsetCode::Ok) {
+        pset_report_error(parent, "Error taking preset:\n%s", code);
+        return -1;
+    }
+    const uint16_t channel = m_context.live->viewed_channel();
+    if (copy_settings(m_context.live->settings(channel), &settings,
+                      take_filter_flags(*m_context.globals, channel)) != 0) {
+        return -1;
+    }
+    if (m_context.channelPreset) {
+        m_context.channelPreset(channel, summary);
+    }
+    if (tcApIface *iface = m_context.iface ? m_context.iface() : nullptr) {
+        iface->send_channel_info(channel, summary);
+    }
+    return 0;
+}
+
+void tcPresetTransfer::pset_rename_slots(QWidget *pane, const QList<int> &slotList)
+{
+    QPointer<QWidget> guard(pane);
+    QStringList names;
+    for (int slot : slotList) {
+        names.append(slotName(slot));
+    }
+    for (int i = 0; i < slotList.size(); ++i) {
+        CPresetRenameDlg dialog(CPresetRenameDlg::ProcessorPreset, boxParent(guard));
+        dialog.setName(names[i]);
+        if (dialog.exec() != QDialog::Accepted || dialog.name().isEmpty()) {
+            continue;
+        }
+        tcApIface *iface = m_context.iface ? m_context.iface() : nullptr;
+        if (iface && tcPresetTable::valid_slot(slotList[i])) {
+            iface->rename_preset(uint8_t(slotList[i]), dialog.name().constData());
+        }
+    }
+    if (m_context.summaryChanged) {
+        m_context.summaryChanged();
+    }
+}
+
+void tcPresetTransfer::pset_delete_slots(QWidget *pane, const QList<int> &slotList)
+{
+    int locked = 0;
+    for (int slot : slotList) {
+        if (m_context.table->used(slot) && m_context.table->lock_state(slot) != Unlocked) {
+            ++locked;
+        }
+    }
+    if (locked > 0) {
+        QMessageBox::warning(boxParent(pane), QStringLiteral("Preset Delete"),
+                             QStringLiteral("One or more of the selected presets is locked."),
+                             QMessageBox::Ok);
+        return;
+    }
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Preset Delete"),
+                         QStringLiteral("Are you sure you want to delete the selected presets?"),
+                         QMessageBox::Yes | QMessageBox::No, boxParent(pane));
+    question.setDefaultButton(QMessageBox::Yes);
+    question.setEscapeButton(QMessageBox::No);
+    if (question.exec() != QMessageBox::Yes) {
+        return;
+    }
+    if (tcApIface *iface = m_context.iface ? m_context.iface() : nullptr) {
+        for (int slot : slotList) {
+            if (tcPresetTable::valid_slot(slot)) {
+                iface->delete_presets(uint16_t(slot), 1);
+            }
+        }
+    }
+    if (m_context.summaryChanged) {
+        m_context.summaryChanged();
+    }
+}
+
+void tcPresetTransfer::pset_lock_slots(QWidget *pane, const QList<int> &slotList)
+{
+    QPointer<QWidget> guard(pane);
+    for (int slot : slotList) {
+        if (!tcPresetTable::valid_slot(slot)) {
+            continue;
+        }
+        if (m_context.table->lock_state(slot) == FactoryLocked) {
+            QMessageBox::warning(boxParent(guard), QStringLiteral("Preset Lock Error"),
+                                 QStringLiteral("Presets %1 \"%2\" is factory locked.")
+                                     .arg(slot + 1)
+                                     .arg(slotName(slot)),
+                                 QMessageBox::Ok);
+            continue;
+        }
+        if (tcApIface *iface = m_context.iface ? m_context.iface() : nullptr) {
+            iface->set_preset_lock(uint8_t(slot), Locked);
+        }
+    }
+}
+
+void tcPresetTransfer::pset_factory_lock_slots(QWidget *, const QList<int> &slotList)
+{
+    if (!m_context.technician()) {
+        return;
+    }
+    for (int slot : slotList) {
+        tcApIface *iface = m_context.iface ? m_context.iface() : nullptr;
+        if (iface && tcPresetTable::valid_slot(slot)) {
+            iface->set_preset_lock(uint8_t(slot), FactoryLocked);
+        }
+    }
+}
+
+void tcPresetTransfer::pset_unlock_slots(QWidget *pane, const QList<int> &slotList)
+{
+    QPointer<QWidget> guard(pane);
+    const bool technician = m_context.technician();
+    for (int slot : slotList) {
+        if (!tcPresetTable::valid_slot(slot)) {
+            continue;
+        }
+        if (technician || m_context.table->lock_state(slot) != FactoryLocked) {
+            if (tcApIface *iface = m_context.iface ? m_context.iface() : nullptr) {
+                iface->set_preset_lock(uint8_t(slot), Unlocked);
+            }
+            continue;
+        }
+        QMessageBox::warning(boxParent(guard), QStringLiteral("Preset Lock Error"),
+                             QStringLiteral("Preset %1 \"%2\" is factory locked.")
+                                 .arg(slot + 1)
+                                 .arg(slotName(slot)),
+                             QMessageBox::Ok);
+    }
+}
+
+int tcPresetTransfer::grab(QWidget *widget, int slot, tcSettings *destination, tcWaitEnd *end)
+{
+    WaitCursor cursor(widget);
+    tcApIface *iface = m_context.iface ? m_context.iface() : nullptr;
+    if (!iface || !iface->is_connected()) {
+        if (end) {
+            *end = tcWaitEnd::LinkLost;
+        }
+        return -1;
+    }
+    iface = nullptr;
+    const int result = m_context.grabber->grab_preset(m_context.iface, uint8_t(slot), destination,
+                                                      m_context.timeoutMs);
+    if (end) {
+        *end = result == 0 ? tcWaitEnd::Answered : m_context.grabber->last_end();
+    }
+    return result;
+}
+
+QString tcPresetTransfer::failure_text(bool fetch, tcWaitEnd end, const QStringList &missing)
+{
+    QString text = reasonText(end);
+    text += fetch ? QStringLiteral("\nThese presets were not fetched from the processor:")
+                  : QStringLiteral("\nThese presets were not stored in the processor:");
+    for (const QString &label : missing) {
+        text += QLatin1Char('\n') + label;
+    }
+    return text;
+}
+
+int tcPresetTransfer::pset_fetch_list(QWidget *pane, const QList<int> &slotList, tcPresetList &list)
+{
+    list.clear();
+    QPointer<QWidget> guard(pane);
+    QWidget *progressParent = pane && pane->parentWidget() ? pane->parentWidget() : boxParent(pane);
+    tcGrabPushProgress progress(progressParent);
+    tcPresetGrabber *grabber = m_context.grabber;
+    QObject::connect(&progress, &tcGrabPushProgress::sig_cancel, &progress,
+                     [grabber] { grabber->abort(tcWaitEnd::Cancelled); });
+    progress.show();
+
+    QStringList missing;
+    tcWaitEnd failure = tcWaitEnd::Answered;
+    const int n = int(slotList.size());
+    for (int i = 0; i < n; ++i) {
+        const int slot = slotList[i];
+        if (!m_context.table->used(slot)) {
+            continue;
+        }
+        const PSET_SUMMARY before = m_context.table->entry(slot);
+        if (failure != tcWaitEnd::Answered || progress.cancelled()) {
+            if (failure == tcWaitEnd::Answered) {
+                failure = tcWaitEnd::Cancelled;
+            }
+            missing.append(presetLabel(slot, before));
+            continue;
+        }
+        progress.progress(i, n, QString::fromLatin1(before.name_text().c_str()));
+        SETTINGS fetched;
+        tcWaitEnd end = tcWaitEnd::Answered;
+        const int result = grab(guard, slot, &fetched, &end);
+        if (end == tcWaitEnd::Abandoned) {
+            return -1; // the shared objects are gone
+        }
+        if (result == 0) {
+            // The summary as it is now, unless the slot was emptied while it travelled.
+            const PSET_SUMMARY now = m_context.table->entry(slot);
+            list.append(now.used ? now : before, fetched);
+        } else {
+            failure = end;
+            missing.append(presetLabel(slot, before));
+        }
+    }
+    progress.hide();
+    if (!missing.isEmpty()) {
+        tcDebugMessage("pset_fetch_list: %d presets not fetched", int(missing.size()));
+        QMessageBox::warning(boxParent(guard), QStringLiteral("Preset Transfer"),
+                             failure_text(true, failure, missing), QMessageBox::Ok);
+    }
+    return missing.isEmpty() ? 0 : -1;
+}
+
+int tcPresetTransfer::pset_store_list(QWidget *pane, const tcPresetList &list, int first)
+{
+    if (first < 0) {
+        return -1;
+    }
+    const int count = list.count();
+    for (int i = 0; first + i < tcPresetTable::SlotCount && i < count; ++i) {
+        if (m_context.table->used(first + i) && m_context.table->lock_state(first + i) != Unlocked) {
+            QMessageBox::warning(boxParent(pane), QStringLiteral("Preset Paste"),
+                                 QStringLiteral("One or more of the destination presets is locked."),
+                                 QMessageBox::Ok);
+            return -1;
+        }
+    }
+    QPointer<QWidget> guard(pane);
+    QWidget *progressParent = pane && pane->parentWidget() ? pane->parentWidget() : boxParent(pane);
+    QPointer<QWidget> cursorWidget(progressParent);
+    tcGrabPushProgress progress(progressParent);
+    tcPresetPusher *pusher = m_context.pusher;
+    QObject::connect(&progress, &tcGrabPushProgress::sig_cancel, &progress,
+                     [pusher] { pusher->abort(tcWaitEnd::Cancelled); });
+    progress.show();
+
+    QStringList missing;
+    tcWaitEnd failure = tcWaitEnd::Answered;
+    for (int i = 0; i < count && first + i < tcPresetTable::SlotCount; ++i) {
+        const tcPresetList::Entry &entry = list.at(i);
+        const int slot = first + i;
+        if (failure != tcWaitEnd::Answered || progress.cancelled()) {
+            if (failure == tcWaitEnd::Answered) {
+                failure = tcWaitEnd::Cancelled;
+            }
+            missing.append(presetLabel(slot, entry.summary));
+            continue;
+        }
+        progress.progress(i, count, QString::fromLatin1(entry.summary.name_text().c_str()));
+        WaitCursor cursor(cursorWidget);
+        tcApIface *iface = m_context.iface ? m_context.iface() : nullptr;
+        const bool linked = iface && iface->is_connected();
+        iface = nullptr;
+        if (linked && m_context.pusher->push_preset(m_context.iface, uint8_t(slot), entry.settings,
+                                                    entry.summary, m_context.timeoutMs) == 0) {
+            continue;
+        }
+        failure = linked ? m_context.pusher->last_end() : tcWaitEnd::LinkLost;
+        if (failure == tcWaitEnd::Abandoned) {
+            return -1; // the shared objects are gone
+        }
+        missing.append(presetLabel(slot, entry.summary));
+    }
+    progress.hide();
+    if (!missing.isEmpty()) {
+        QMessageBox::warning(boxParent(guard), QStringLiteral("Preset Transfer"),
+                             failure_text(false, failure, missing), QMessageBox::Ok);
+    }
+    if (m_context.summaryChanged) {
+        m_context.summaryChanged();
+    }
+    return missing.isEmpty() ? 0 : -1;
+}

@@ -1,0 +1,111 @@
+#include "tcPrintJob.h"
+
+#include "tcPresetReports.h"
+
+#include <QFontMetrics>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace {
+tcPrintJob::DialogHook &dialogHook()
+{
+    static tcPrintJob::DialogHook hook;
+    return hook;
+}
+} // namespace
+
+void tcPrintJob::setDialogHook(DialogHook hook)
+{
+    dialogHook() = std::move(hook);
+}
+
+tcPrintJob::tcPrintJob() : m_printer(std::make_unique<QPrinter>()) {}
+
+tcPrintJob::~tcPrintJob()
+{
+    end();
+}
+
+int tcPrintJob::begin(const QString &title, const QString &subtitle, QWidget *parent)
+{
+    m_printer->setCopyCount(1);
+    bool accepted;
+    if (dialogHook()) {
+        accepted = dialogHook()(*m_printer, parent);
+    } else {
+        QPrintDialog dialog(m_printer.get(), parent);
+        accepted = dialog.exec() == QDialog::Accepted;
+    }
+    if (!accepted) {
+        return -1;
+    }
+    m_title = title;
+    m_subtitle = subtitle;
+    m_printer->setDocName(title + QStringLiteral(" - ") + subtitle);
+    if (!m_painter.begin(m_printer.get())) {
+        return -1;
+    }
+    m_printing = true;
+    const QRect page = m_printer->pageLayout().paintRectPixels(m_printer->resolution());
+    m_pageHeight = page.height();
+    m_pageWidth = page.width();
+    m_font = QFont(QStringLiteral("Lucida Console"), 8);
+    m_font.setStyleHint(QFont::TypeWriter);
+    m_painter.setFont(m_font);
+    const QFontMetrics metrics(m_painter.font(), m_printer.get());
+    const int x = metrics.boundingRect(QLatin1Char('X')).height();
+    m_lineHeight = x + x / 10;
+    m_leftMargin = 5 * metrics.horizontalAdvance(QLatin1Char('X')) + 5;
+    m_top = 3 * m_lineHeight;
+    m_page = 1;
+    pageHeader();
+    return 0;
+}
+
+void tcPrintJob::pageHeader()
+{
+    // The header's texts stand on the first line of the band from the left margin to the page
+    // width minus the left margin; the rule goes one line below them.
+    m_y = m_top;
+    const QFontMetrics metrics(m_painter.font(), m_printer.get());
+    const int right = m_pageWidth - m_leftMargin;
+    const QString pageText = QStringLiteral("Page %1").arg(m_page);
+    m_painter.setPen(QColor::fromRgba(HeaderColour));
+    m_painter.drawText(m_leftMargin, m_y, m_subtitle);
+    m_painter.drawText(right - metrics.horizontalAdvance(pageText), m_y, pageText);
+    m_painter.setPen(QColor::fromRgba(TitleColour));
+    m_painter.drawText((m_leftMargin + right - metrics.horizontalAdvance(m_title)) / 2, m_y,
+                       m_title);
+    m_y += m_lineHeight;
+    m_painter.setPen(QColor::fromRgba(HeaderColour));
+    m_painter.drawLine(m_leftMargin, m_y, right, m_y);
+    m_y += m_lineHeight;
+}
+
+void tcPrintJob::line(const QByteArray &text)
+{
+    if (!m_printing) {
+        return;
+    }
+    if (m_y + m_top >= m_pageHeight) {
+        m_printer->newPage();
+        ++m_page;
+        pageHeader();
+    }
+    m_painter.setPen(m_textColour);
+    m_painter.drawText(m_leftMargin, m_y, QString::fromLatin1(text));
+    m_y += m_lineHeight;
+}
+
+void tcPrintJob::line_tabbed(const QByteArray &text, const QList<int> &stops)
+{
+    line(expand_tabs(text, stops));
+}
+
+void tcPrintJob::end()
+{
+    if (m_printing) {
+        m_painter.end();
+        m_printing = false;
+    }
+}
