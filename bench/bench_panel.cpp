@@ -12,7 +12,10 @@
 #include "tcPanelSkinArt.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMap>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -44,6 +47,28 @@ double processCpuSeconds(qint64 pid)
     return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
+// CPU seconds of each thread of this process, by thread name.
+QMap<QString, double> threadCpuSeconds()
+{
+    QMap<QString, double> threads;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QByteArray text = stat.readAll();
+        const QString name = QString::fromLocal8Bit(
+            text.mid(text.indexOf('(') + 1, text.lastIndexOf(')') - text.indexOf('(') - 1));
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() >= 13) {
+            threads[name] += double(fields[11].toLongLong() + fields[12].toLongLong()) /
+                             double(sysconf(_SC_CLK_TCK));
+        }
+    }
+    return threads;
+}
+
 double selfCpuSeconds()
 {
     rusage usage{};
@@ -52,14 +77,12 @@ double selfCpuSeconds()
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// Runs the event loop for a while, as the program does, without waking up on its own.
 void waitMs(int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        usleep(1000);
-    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace
@@ -132,6 +155,7 @@ int main(int argc, char *argv[])
     }
     waitMs(3000);
 
+    const QMap<QString, double> threadsStart = threadCpuSeconds();
     const double panelStart = selfCpuSeconds();
     const double emptyStart = processCpuSeconds(empty.processId());
     QElapsedTimer wall;
@@ -141,6 +165,7 @@ int main(int argc, char *argv[])
     const double panel = selfCpuSeconds() - panelStart;
     const double idle = processCpuSeconds(empty.processId()) - emptyStart;
     const bool stillOnLine = window->connectionState() == tcApWidget::OnLine;
+    const QMap<QString, double> threadsEnd = threadCpuSeconds();
 
     std::printf("panel on line, meters at 10 Hz, idle user, %.1f s of wall time:\n", elapsed);
     std::printf("  panel        %7.1f ms CPU per s = %5.2f %% of one core%s\n",
@@ -148,6 +173,14 @@ int main(int argc, char *argv[])
                 stillOnLine ? "" : "  (went off line!)");
     std::printf("  empty window %7.1f ms CPU per s = %5.2f %% of one core\n",
                 idle * 1000.0 / elapsed, idle * 100.0 / elapsed);
+    std::printf("  panel threads:");
+    for (auto it = threadsEnd.begin(); it != threadsEnd.end(); ++it) {
+        const double used = it.value() - threadsStart.value(it.key());
+        if (used > 0.0) {
+            std::printf(" %s %.2f %%", qPrintable(it.key()), used * 100.0 / elapsed);
+        }
+    }
+    std::printf("\n");
 
     window->close();
     window.reset();
