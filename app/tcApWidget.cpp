@@ -1,6 +1,7 @@
 #include "tcApWidget.h"
 
 #include "tcApIface.h"
+#include "tcControlGroupMain.h"
 #include "tcDeviceInfo.h"
 #include "tcDeviceList.h"
 #include "tcDeviceVersionDlg.h"
@@ -23,6 +24,7 @@
 #include "tcPresetTable.h"
 #include "tcPresetTakeDlg.h"
 #include "tcPresetTransfer.h"
+#include "tcQuickSaveStore.h"
 #include "tcPswdEntryDlg.h"
 #include "tcSkinDlg.h"
 #include "tcSkinPacker.h"
@@ -242,6 +244,7 @@ void tcApWidget::createSharedObjects()
     m_guiGlobalsDirty = std::make_unique<tcGlobalsDirty>();
     m_globals = std::make_unique<GLOBALS>(&tcApWidget::onGlobalsChanged, this);
     m_live = std::make_unique<tcLiveSettings>(&tcApWidget::onSettingsChanged, this);
+    m_quickSave = std::make_unique<tcQuickSaveStore>(m_folders.presets);
     m_meterStore = std::make_unique<tcMeterStore>(this);
     m_devices = std::make_unique<tcDeviceList>(m_folders.maps);
     m_devices->load();
@@ -346,6 +349,10 @@ void tcApWidget::setStatusText(const QString &text, int attribute)
 {
     m_statusText = text;
     m_statusAttribute = attribute;
+    if (tcControlGroupMain *group = mainGroup()) {
+        group->set_display_text(1008, text);
+        group->set_display_state(1008, attribute);
+    }
     if (m_skinBuiltIn) {
         update();
     }
@@ -355,6 +362,9 @@ void tcApWidget::setDeviceText(const QString &text, int attribute)
 {
     m_deviceText = text;
     m_deviceAttribute = attribute;
+    if (tcControlGroupMain *group = mainGroup()) {
+        group->set_display_text(1009, text);
+    }
     if (m_skinBuiltIn) {
         update();
     }
@@ -364,6 +374,10 @@ void tcApWidget::setPresetText(const QString &text, int attribute)
 {
     m_presetText = text;
     m_presetAttribute = attribute;
+    if (tcControlGroupMain *group = mainGroup()) {
+        group->set_display_text(1010, text);
+        group->set_display_state(1010, attribute);
+    }
     if (m_skinBuiltIn) {
         update();
     }
@@ -390,6 +404,35 @@ void tcApWidget::showChannelLabels()
             item->setCaption(tcString(device->label(c).toUtf8().constData()));
         }
     }
+}
+
+tcControlGroupMain *tcApWidget::mainGroup() const
+{
+    return m_bench ? dynamic_cast<tcControlGroupMain *>(m_bench->mainGroup()) : nullptr;
+}
+
+void tcApWidget::connectMainGroup()
+{
+    tcControlGroupMain *group = mainGroup();
+    if (!group) {
+        return;
+    }
+    const auto queued = Qt::QueuedConnection;
+    connect(group, &tcControlGroupMain::sig_about, this, &tcApWidget::slot_about, queued);
+    connect(group, &tcControlGroupMain::sig_pset_take, this, &tcApWidget::slot_pset_take, queued);
+    connect(group, &tcControlGroupMain::sig_pset_save, this, &tcApWidget::slot_pset_save, queued);
+    connect(group, &tcControlGroupMain::sig_online, this, &tcApWidget::slot_menu_on_line, queued);
+    connect(group, &tcControlGroupMain::sig_exit_app, this, &tcApWidget::slot_exitMenu, queued);
+    connect(group, &tcControlGroupMain::sig_minimize, this, &tcApWidget::slot_minimize, queued);
+    connect(group, &tcControlGroupMain::sig_pset_dlg, this, &tcApWidget::slot_preset_dlg, queued);
+    connect(group, &tcControlGroupMain::sig_device_dlg, this, &tcApWidget::slot_device_dlg, queued);
+    // The new skin shows the current texts and the on-line choice.
+    group->set_display_text(1008, m_statusText);
+    group->set_display_state(1008, m_statusAttribute);
+    group->set_display_text(1009, m_deviceText);
+    group->set_display_text(1010, m_presetText);
+    group->set_display_state(1010, m_presetAttribute);
+    group->switch_changed(1021, m_onLine);
 }
 
 void tcApWidget::showMeterBlock(const uint8_t *block)
@@ -437,6 +480,15 @@ int tcApWidget::loadSkin(const QString &name, bool isPack, bool builtIn)
     m_skinBuiltIn = builtIn;
     setBench(std::move(bench));
     m_bench->attach(this);
+    m_bench->setMainGroupFactory([this](tcZR5Bench &bench) -> std::unique_ptr<tcBenchGroup> {
+        tcPanelContext context;
+        context.live = m_live.get();
+        context.globals = m_globals.get();
+        context.store = m_mainStore.get();
+        context.quickSave = m_quickSave.get();
+        context.dialogParent = this;
+        return tcMakeMainGroup(bench, context);
+    });
     if (!builtIn) {
         tcIniStore scale(m_folders.scaleFile(), tcIniStore::ProfileMode);
         const double x = QString::fromStdString(scale.getText("scale", "X", "1.0")).toDouble();
@@ -452,6 +504,7 @@ int tcApWidget::loadSkin(const QString &name, bool isPack, bool builtIn)
         m_bench->fitHostWindow();
     }
     m_bench->setConnectionState(m_state);
+    connectMainGroup();
     showChannelLabels();
 
     const QString styleFolder = builtIn ? QDir::currentPath() : folder;
@@ -486,6 +539,9 @@ void tcApWidget::setOnLineMode(bool on)
     m_onLine = on;
     if (m_onLineAction) {
         m_onLineAction->setChecked(on);
+    }
+    if (tcControlGroupMain *group = mainGroup()) {
+        group->switch_changed(1021, on);
     }
     if (m_mainStore) {
         m_mainStore->setInt("OPTIONS", "ONLINE", on ? 1 : 0);
@@ -1215,6 +1271,7 @@ void tcApWidget::teardown()
     }
     m_bench = nullptr;
     setBench(nullptr);
+    m_quickSave.reset();
     if (m_mainStore) {
         m_mainStore->flush();
         m_mainStore.reset();

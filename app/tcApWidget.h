@@ -20,6 +20,7 @@ class QAction;
 class QMenu;
 class QTimer;
 class tcApIface;
+class tcControlGroupMain;
 class tcDeviceList;
 class tcGlobalsDirty;
 class tcIniStore;
@@ -31,6 +32,7 @@ class tcPresetPusher;
 class tcPresetTable;
 class tcPresetTakeDlg;
 class tcPresetTransfer;
+class tcQuickSaveStore;
 class tcSplash;
 class tcZR5Bench;
 
@@ -78,6 +80,9 @@ public:
     tcPresetTransfer *presetTransfer() const { return m_presetTransfer.get(); }
     tcPresetTakeDlg *presetTakeDialog() const;
     tcMeterStore *meterStore() const { return m_meterStore.get(); }
+    tcQuickSaveStore *quickSaveStore() const { return m_quickSave.get(); }
+    // The loaded skin's front panel; none without a skin or with the built-in one.
+    tcControlGroupMain *mainGroup() const;
     tcLiveSettingsDirty *settingsDirtyToProcessor() const { return m_mapDirty.get(); }
     tcLiveSettingsDirty *settingsDirtyToScreen() const { return m_guiDirty.get(); }
     tcGlobalsDirty *globalsDirtyToProcessor() const { return m_mapGlobalsDirty.get(); }
@@ -222,6 +227,8 @@ protected:
     void loadStartupSkin();
     // Shows the selected device's channel labels on the skin.
     void showChannelLabels();
+    // Connects the new skin's front panel to this window and shows the current texts on it.
+    void connectMainGroup();
     void setConnectionState(int state);
 
     // Teardown of everything start-up created, in the order the objects depend on each other.
@@ -271,6 +278,7 @@ private:
     std::unique_ptr<tcGlobalsDirty> m_guiGlobalsDirty;
     std::unique_ptr<GLOBALS> m_globals;
     std::unique_ptr<tcLiveSettings> m_live;
+    std::unique_ptr<tcQuickSaveStore> m_quickSave;
     std::unique_ptr<tcMeterStore> m_meterStore;
     std::unique_ptr<tcDeviceList> m_devices;
     std::unique_ptr<tcPresetTable> m_presetTable;

@@ -75,7 +75,9 @@ tcSimMeters::Levels tcSimMeters::process(const tcSettings &s, double source, dou
         return out;
     }
     processed += s.value(0x0180);
-    if (s.bool_value(0x1601) && processed > LimiterCeiling) {
+    // The output limiter (setting 0x0181 "Limiter") acts, and reports so in the status bit, only
+    // while it is switched in and the output would pass its ceiling.
+    if (s.bool_value(0x0181) && processed > LimiterCeiling) {
         out.limiting = true;
         processed = LimiterCeiling;
     }

@@ -184,7 +184,11 @@ void tcKWGuiWidget::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     if (m_bench) {
-        m_bench->paint(painter, event->rect());
+        // Each changed area on its own: a meter and a scrolling display far apart must not
+        // repaint everything between them.
+        for (const QRect &area : event->region()) {
+            m_bench->paint(painter, area);
+        }
     } else {
         painter.fillRect(event->rect(), Qt::black);
     }

@@ -537,14 +537,19 @@ void tst_simSession::meterLevelsFollowTheSettings()
     QVERIFY(tcSimMeters::reduction_byte(compressed.compressor) < 255);
     QVERIFY(compressed.output < louder.output);
 
-    s.set_value(0x0100, 70.0f, 0); // far too much gain: the converter clips, the limiter acts
+    s.set_value(0x0100, 70.0f, 0); // far too much gain: the converter clips
     s.set_bool(0x1600, 0, 0);
-    s.set_bool(0x1601, 1, 0);
+    s.set_bool(0x1601, 1, 0); // the compressor's look-ahead mode is not the output limiter
     s.set_value(0x0180, 18.0f, 0);
+    QVERIFY(!tcSimMeters::process(s, -40.0, 0.0).limiting);
+    s.set_bool(0x0181, 1, 0); // output limiter in: it acts and says so
     const tcSimMeters::Levels hot = tcSimMeters::process(s, -40.0, 0.0);
     QCOMPARE(hot.input, 0.0);
     QVERIFY(hot.limiting);
     QCOMPARE(hot.output, -1.0);
+    s.set_value(0x0180, -20.0f, 0); // below the ceiling the limiter is in but idle
+    QVERIFY(!tcSimMeters::process(s, -40.0, 0.0).limiting);
+    s.set_value(0x0180, 18.0f, 0);
 
     s.set_pos(0x0180, s.min_pos(0x0180), 0); // output switched off
     QCOMPARE(tcSimMeters::level_byte(tcSimMeters::process(s, -40.0, 0.0).output), uint8_t(0));

@@ -1,0 +1,567 @@
+#include "tcControlGroupMain.h"
+
+#include "tcAPBench.h"
+#include "tcControlAccess.h"
+#include "tcGlobals.h"
+#include "tcGraphAxis.h"
+#include "tcGuiApGraph.h"
+#include "tcIniStore.h"
+#include "tcLiveSettings.h"
+#include "tcPEQDragger.h"
+#include "tcParamCatalogue.h"
+#include "tcQuickSaveStore.h"
+#include "tcSettings.h"
+
+#include <QMessageBox>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int InputGainOffset = 10;
+constexpr QRgb QuickSaveOnColour = 0xFF60E060;
+constexpr QRgb QuickSaveOffColour = 0xFFFFFFFF;
+
+// Meter block layout: per-channel fields of four bytes, channels A to D.
+constexpr int InputLevelOffset = 61;
+constexpr int InputPeakOffset = 65;
+constexpr int OutputLevelOffset = 69;
+constexpr int OutputPeakOffset = 73;
+constexpr int ExpanderOffset = 77;
+constexpr int DeesserOffset = 81;
+constexpr int CompressorOffset = 85;
+constexpr int StatusOffset = 93;
+constexpr int MeterBlockSize = 98;
+// Bars fed per meter at most; the program gives every meter room for 6.
+constexpr int MaxBars = 64;
+
+// The filter and equaliser knobs and displays whose change redraws the graph.
+bool is_graph_control(int number)
+{
+    return number == tcCtl::FilterHpf || number == tcCtl::FilterLpf ||
+           number == tcCtl::FilterHpfDspy || number == tcCtl::FilterLpfDspy ||
+           (number >= tcCtl::Peq1FKnob && number <= tcCtl::Seq2LDspy);
+}
+
+const tcPEQBinding FrontPanelDraggerBinding = {
+    {tcCtl::Peq1FKnob, tcCtl::Peq2FKnob},
+    {tcCtl::Peq1QKnob, tcCtl::Peq2QKnob},
+    {tcCtl::Peq1LKnob, tcCtl::Peq2LKnob},
+    {0x1282, 0x1283},
+    {0x1284, 0x1285},
+    {0x1286, 0x1287},
+    {tcCtl::Seq1FKnob, tcCtl::Seq2FKnob},
+    {tcCtl::Seq1LKnob, tcCtl::Seq2LKnob},
+    {0x1288, 0x1289},
+    {0x128A, 0x128B},
+    {tcCtl::FilterHpf, tcCtl::FilterLpf},
+    {0x0201, 0x0202},
+};
+
+} // namespace
+
+std::unique_ptr<tcControlGroupMain> tcMakeMainGroup(tcAPBench &bench, const tcPanelContext &context)
+{
+    return std::make_unique<tcControlGroupMain>(bench, context);
+}
+
+tcControlGroupMain::tcControlGroupMain(tcAPBench &bench, const tcPanelContext &context)
+    : tcControlGroup(bench, context, "", tcMainControlCatalogue)
+{
+    bind_catalogue();
+
+    m_graph = static_cast<tcGuiApGraph *>(find_object(tcCtl::Graph, tcGuiKind::ApGraph));
+    if (m_graph) {
+        m_graph->setMode(m_graph->mode() | tcGuiApGraph::ModeEqualiser);
+    }
+    m_levelAxis = tcPEQDragger::makeLevelAxis(m_graph ? m_graph->plotHeight() : DefaultPlotHeight);
+    if (m_graph) {
+        m_dragger = std::make_unique<tcPEQDragger>(m_graph, this, m_levelAxis.get(),
+                                                   FrontPanelDraggerBinding);
+        m_dragger->selectBand(0);
+    }
+
+    set_switch_bindings(tcMainSwitchBindings);
+    set_value_bindings(tcMainValueBindings);
+
+    for (int number : {tcCtl::StatDevice, tcCtl::StatOnline}) {
+        if (tcGuiObject *display = find_object(number, tcGuiKind::Display)) {
+            tcControlAccess::make_clickable(display);
+        }
+    }
+    set_display_text(tcCtl::StatDevice, QStringLiteral("unknown "));
+    set_display_text(tcCtl::StatOnline, QStringLiteral("Offline "));
+    if (tcGuiObject *preset = find_object(tcCtl::StatPreset, tcGuiKind::Display)) {
+        preset->setModeFlag(true);
+    }
+
+    install_value_bindings();
+    make_editable(tcCtl::InpGainDspy, "dB");
+
+    refresh_quick_save_buttons();
+    update_view();
+    refresh_values();
+    refresh_lists();
+    refresh_switches();
+    refresh_view_item();
+    refresh_graph();
+    refresh_input_gain_display();
+}
+
+tcControlGroupMain::~tcControlGroupMain()
+{
+    // The graph may outlive the group while the bench tears down: it must not keep the dragger
+    // or the level axis.
+    attach_graph(nullptr);
+}
+
+void tcControlGroupMain::attach_graph(tcGuiApGraph *graph)
+{
+    if (!m_graph) {
+        return;
+    }
+    if (graph) {
+        graph->setCustomTitle(QString::fromLatin1(GraphTitle), false);
+        graph->setScales(m_levelAxis.get(), nullptr, false);
+        graph->setDragger(m_dragger.get(), true);
+    } else {
+        m_graph->setCustomTitle(QString(), false);
+        m_graph->setScales(nullptr, nullptr, false);
+        m_graph->setDragger(nullptr, false);
+    }
+}
+
+void tcControlGroupMain::activate(bool on)
+{
+    attach_graph(m_graph);
+    tcControlGroup::activate(on);
+    update_view();
+}
+
+void tcControlGroupMain::refresh_all()
+{
+    refresh_quick_save_buttons();
+    update_view();
+    refresh_values();
+    refresh_lists();
+    refresh_switches();
+    refresh_view_item();
+    refresh_graph();
+    refresh_input_gain_display();
+}
+
+void tcControlGroupMain::update_view()
+{
+    reset_meters();
+    refresh_view_item();
+    const int channel = viewed_channel();
+    if (m_graph) {
+        m_graph->setChannel(channel, false);
+    }
+    for (int c = 0; c < ChannelCount; ++c) {
+        show_container(tcCtl::ChAFreeDraw + c, isActive() && c == channel);
+    }
+}
+
+void tcControlGroupMain::refresh_view_item()
+{
+    tcGuiObject *group = find_object(tcCtl::ViewCh, tcGuiKind::RadioGroup);
+    tcGuiObject *item = find_object(tcCtl::ViewChA + viewed_channel(), tcGuiKind::RadioItem);
+    if (group && item) {
+        tcControlAccess::select_radio_item(group, item);
+    }
+}
+
+void tcControlGroupMain::refresh_input_gain_display()
+{
+    const SETTINGS *settings = viewed_settings();
+    if (!settings) {
+        return;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%0.1f dB",
+                  double(settings->value(tcParamId::InputGain)) + InputGainOffset);
+    if (tcGuiObject *display = find_object(tcCtl::InpGainDspy, tcGuiKind::Display)) {
+        display->setCaption(tcString(text));
+    }
+}
+
+void tcControlGroupMain::refresh_graph()
+{
+    const SETTINGS *s = viewed_settings();
+    if (!m_dragger || !s) {
+        return;
+    }
+    tcPEQDragger &d = *m_dragger;
+    d.setPeqFrequency(0, s->value(0x1282));
+    d.setPeqFrequency(1, s->value(0x1283));
+    d.setPeqBandwidth(0, s->value(0x1284));
+    d.setPeqBandwidth(1, s->value(0x1285));
+    d.setPeqLift(0, s->value(0x1286));
+    d.setPeqLift(1, s->value(0x1287));
+    d.setShelfFrequency(0, s->value(0x1288));
+    d.setShelfFrequency(1, s->value(0x1289));
+    d.setShelfLift(0, s->value(0x128A));
+    d.setShelfLift(1, s->value(0x128B));
+    d.setHighpassIn(s->bool_value(0x0203) != 0);
+    d.setLowpassIn(s->bool_value(0x0204) != 0);
+    d.setHighpassFrequency(s->value(0x0201));
+    d.setLowpassFrequency(s->value(0x0202));
+    d.setEqualiserIn(s->bool_value(0x1280) != 0);
+    d.redrawGraph();
+}
+
+void tcControlGroupMain::refresh_quick_save_buttons()
+{
+    const bool aCurrent =
+        !context().quickSave || context().quickSave->current() == tcQuickSaveStore::SlotA;
+    const struct
+    {
+        int number;
+        bool on;
+    } buttons[] = {{tcCtl::QSaveA, aCurrent}, {tcCtl::QSaveB, !aCurrent}};
+    for (const auto &button : buttons) {
+        if (tcGuiObject *object = find_object(button.number)) {
+            tcControlAccess::show_on(object, button.on,
+                                     button.on ? QuickSaveOnColour : QuickSaveOffColour);
+        }
+    }
+    if (tcGuiObject *copy = find_object(tcCtl::QSaveAB)) {
+        copy->setCaption(tcString(aCurrent ? "B = A" : "A = B"));
+    }
+}
+
+void tcControlGroupMain::select_quick_save(int slot)
+{
+    SETTINGS *settings = viewed_settings();
+    if (!context().quickSave || !settings) {
+        return;
+    }
+    if (context().quickSave->select(slot, *settings) != 0) {
+        report_quick_save_failure();
+    }
+}
+
+void tcControlGroupMain::copy_quick_save()
+{
+    const SETTINGS *settings = viewed_settings();
+    if (!context().quickSave || !settings) {
+        return;
+    }
+    if (context().quickSave->copy_to_both(*settings) != 0) {
+        report_quick_save_failure();
+    }
+}
+
+void tcControlGroupMain::report_quick_save_failure()
+{
+    QMessageBox::warning(context().dialogParent, QStringLiteral("Quick Save"),
+                         QStringLiteral("The quick save file could not be written:\n%1")
+                             .arg(context().quickSave->failed_path()));
+}
+
+void tcControlGroupMain::button_clicked(int number)
+{
+    switch (number) {
+    case tcCtl::SysAbout:
+        emit sig_about();
+        break;
+    case tcCtl::SysMinimize:
+        emit sig_minimize();
+        break;
+    case tcCtl::SysExit:
+        emit sig_exit_app();
+        break;
+    case tcCtl::Save:
+        emit sig_pset_save();
+        break;
+    case tcCtl::Take:
+        emit sig_pset_take();
+        break;
+    case tcCtl::Presets:
+        emit sig_pset_dlg();
+        break;
+    case tcCtl::Devices:
+        emit sig_device_dlg();
+        break;
+    case tcCtl::QSaveA:
+        select_quick_save(tcQuickSaveStore::SlotA);
+        refresh_quick_save_buttons();
+        break;
+    case tcCtl::QSaveB:
+        select_quick_save(tcQuickSaveStore::SlotB);
+        refresh_quick_save_buttons();
+        break;
+    case tcCtl::QSaveAB:
+        copy_quick_save();
+        refresh_quick_save_buttons();
+        break;
+    default:
+        break;
+    }
+}
+
+void tcControlGroupMain::display_clicked(int number)
+{
+    if (number == tcCtl::StatDevice) {
+        emit sig_device_dlg();
+    }
+}
+
+void tcControlGroupMain::radio_selected(int group, int item)
+{
+    if (group != tcCtl::ViewCh || item < tcCtl::ViewChA || item > tcCtl::ViewChD) {
+        return;
+    }
+    const int channel = item - tcCtl::ViewChA;
+    if (context().live && channel != viewed_channel()) {
+        context().live->set_viewed_channel(uint16_t(channel));
+        refresh_all();
+    }
+    update_view();
+}
+
+void tcControlGroupMain::value_control_changed(int number, int position)
+{
+    tcControlGroup::value_control_changed(number, position);
+    if (is_graph_control(number)) {
+        refresh_graph();
+    } else if (number == tcCtl::InpGain) {
+        refresh_input_gain_display();
+    }
+}
+
+void tcControlGroupMain::knob_moved(int number, int position)
+{
+    tcControlGroup::knob_moved(number, position);
+    if (number == tcCtl::InpGain) {
+        refresh_input_gain_display();
+    }
+}
+
+void tcControlGroupMain::display_edited(int number, const tcString &text)
+{
+    if (number == tcCtl::InpGainDspy) {
+        SETTINGS *settings = viewed_settings();
+        double typed = 0.0;
+        // A text that is not a number would read as 0 and set -10 dB on a live microphone:
+        // refuse it and show the current value again.
+        if (settings && parse_number(text, "dB", typed)) {
+            settings->set_value(tcParamId::InputGain, float(typed - InputGainOffset),
+                                tcOrigin::Panel);
+        }
+        if (tcGuiObject *knob = find_object(tcCtl::InpGain); knob && settings &&
+                                                            tcControlAccess::is_value_control(knob)) {
+            tcControlAccess::set_value(knob, int(settings->pos(tcParamId::InputGain)));
+        }
+        refresh_input_gain_display();
+        return;
+    }
+    tcControlGroup::display_edited(number, text);
+    if (is_graph_control(number)) {
+        refresh_graph();
+    }
+}
+
+void tcControlGroupMain::switch_changed(int number, bool state)
+{
+    tcControlGroup::switch_changed(number, state);
+    const int channel = viewed_channel();
+    tcParamContainer *globals = context().globals;
+    switch (number) {
+    case tcCtl::Online:
+        if (context().store) {
+            context().store->setInt("OPTIONS", "ONLINE", state ? 1 : 0);
+        }
+        break;
+    case tcCtl::InpPhanPwr:
+        if (SETTINGS *settings = viewed_settings()) {
+            settings->set_bool(0x0103, state ? 1 : 0, tcOrigin::Panel);
+        }
+        if (globals) {
+            globals->set_bool(uint16_t(tcParamId::PhantomPowerA + channel), state ? 1 : 0,
+                              tcOrigin::Panel);
+        }
+        break;
+    case tcCtl::InpPPwrFollow:
+    case tcCtl::InpGainFollow:
+    case tcCtl::OutGainFollow:
+        if (globals) {
+            const uint16_t first = number == tcCtl::InpPPwrFollow   ? tcParamId::PPwrFollowA
+                                   : number == tcCtl::InpGainFollow ? tcParamId::InpGainFollowA
+                                                                    : tcParamId::OutGainFollowA;
+            globals->set_bool(uint16_t(first + channel), state ? 1 : 0, tcOrigin::Panel);
+        }
+        break;
+    case tcCtl::FilHpfIn:
+    case tcCtl::FilLpfIn:
+        refresh_graph();
+        break;
+    case tcCtl::EqIn:
+        if (m_dragger) {
+            m_dragger->setEqualiserIn(state);
+            m_dragger->redrawGraph();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool tcControlGroupMain::ask_phantom_power(bool on)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Set Phantom Power"),
+                    QStringLiteral("Are you sure you wish to %1 phantom power?\n\n This change will "
+                                   "take a few seconds to apply")
+                        .arg(on ? QStringLiteral("enable") : QStringLiteral("disable")),
+                    QMessageBox::Ok | QMessageBox::Cancel, context().dialogParent);
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
+void tcControlGroupMain::check_toggled(int number, bool state)
+{
+    switch (number) {
+    case tcCtl::Online:
+        emit sig_online();
+        break;
+    case tcCtl::InpPhanPwr:
+        if (ask_phantom_power(state)) {
+            switch_changed(tcCtl::InpPhanPwr, state);
+        } else {
+            refresh_switches();
+        }
+        break;
+    case tcCtl::CompLookahead:
+        switch_changed(tcCtl::CompLowLat, !state);
+        switch_changed(tcCtl::CompLookahead, state);
+        break;
+    case tcCtl::CompLowLat:
+        switch_changed(tcCtl::CompLowLat, state);
+        switch_changed(tcCtl::CompLookahead, !state);
+        break;
+    default:
+        switch_changed(number, state);
+        break;
+    }
+}
+
+void tcControlGroupMain::refresh_switches()
+{
+    tcControlGroup::refresh_switches();
+    const int channel = viewed_channel();
+    const GLOBALS *globals = context().globals;
+    const struct
+    {
+        int number;
+        uint16_t first;
+    } rows[] = {{tcCtl::InpPhanPwr, tcParamId::PhantomPowerA},
+                {tcCtl::InpPPwrFollow, tcParamId::PPwrFollowA},
+                {tcCtl::InpGainFollow, tcParamId::InpGainFollowA},
+                {tcCtl::OutGainFollow, tcParamId::OutGainFollowA}};
+    for (const auto &row : rows) {
+        if (tcGuiObject *box = find_object(row.number, tcGuiKind::CheckBox); box && globals) {
+            tcControlAccess::set_checked(box,
+                                         globals->bool_value(uint16_t(row.first + channel)) != 0);
+        }
+    }
+}
+
+void tcControlGroupMain::setting_changed(int id, int channel)
+{
+    if (channel != viewed_channel()) {
+        return;
+    }
+    tcControlGroup::setting_changed(id, channel);
+    if (id == tcParamId::InputGain) {
+        refresh_input_gain_display();
+    } else if (tcIsEqGraphSetting(uint16_t(id))) {
+        refresh_graph();
+    }
+}
+
+void tcControlGroupMain::global_changed(int id)
+{
+    if (tcIsChannelGlobal(uint16_t(id))) {
+        refresh_switches();
+    }
+}
+
+bool tcControlGroupMain::limiter_acting(int channel) const
+{
+    return channel >= 0 && channel < ChannelCount && m_limiterActing[channel];
+}
+
+void tcControlGroupMain::show_limiter_lamp()
+{
+    if (tcGuiObject *lamp = find_object(tcCtl::OutLimiter, tcGuiKind::Lamp)) {
+        tcControlAccess::set_lamp(lamp, limiter_acting(viewed_channel()) ? 1 : 0);
+    }
+}
+
+void tcControlGroupMain::show_meters(const uint8_t *block)
+{
+    if (!block) {
+        return;
+    }
+    const int c = viewed_channel();
+    const struct
+    {
+        int number;
+        int levels;
+        int peaks; // -1: no peak markers
+    } meters[] = {{tcCtl::MeterInp, InputLevelOffset, InputPeakOffset},
+                  {tcCtl::MeterExp, ExpanderOffset, -1},
+                  {tcCtl::MeterDees, DeesserOffset, -1},
+                  {tcCtl::MeterComp, CompressorOffset, -1},
+                  {tcCtl::MeterOut, OutputLevelOffset, OutputPeakOffset}};
+    for (const auto &meter : meters) {
+        if (tcGuiObject *object = find_object(meter.number, tcGuiKind::Meter)) {
+            // A meter reads one byte per bar from the viewed channel on; bytes past the end of
+            // the block read as silence.
+            const int bars = std::clamp(tcControlAccess::bar_count(object), 0, MaxBars);
+            uint8_t levels[MaxBars] = {};
+            uint8_t peaks[MaxBars];
+            std::fill(peaks, peaks + MaxBars, uint8_t(255));
+            const uint8_t overloads[MaxBars] = {};
+            for (int i = 0; i < bars; ++i) {
+                if (meter.levels + c + i < MeterBlockSize) {
+                    levels[i] = block[meter.levels + c + i];
+                }
+                if (meter.peaks >= 0 && meter.peaks + c + i < MeterBlockSize) {
+                    peaks[i] = block[meter.peaks + c + i];
+                }
+            }
+            tcControlAccess::set_levels(object, levels, peaks, overloads);
+        }
+    }
+    // The block carries every channel's limiter state; keep them all, so that a channel
+    // switch shows the new channel's state at once.
+    for (int channel = 0; channel < ChannelCount; ++channel) {
+        m_limiterActing[channel] = (block[StatusOffset + channel] & LimiterBit) != 0;
+    }
+    show_limiter_lamp();
+}
+
+void tcControlGroupMain::reset_meters()
+{
+    for (int number : {tcCtl::MeterInp, tcCtl::MeterExp, tcCtl::MeterDees, tcCtl::MeterComp,
+                       tcCtl::MeterOut}) {
+        tcGuiObject *meter = find_object(number, tcGuiKind::Meter);
+        if (!meter) {
+            continue;
+        }
+        // Levels show nothing at 0, gain reductions at 255.
+        const bool level = number == tcCtl::MeterInp || number == tcCtl::MeterOut;
+        uint8_t values[MaxBars];
+        std::fill(values, values + MaxBars, uint8_t(level ? 0 : 255));
+        const uint8_t overloads[MaxBars] = {};
+        tcControlAccess::set_levels(meter, values, values, overloads);
+    }
+    if (m_graph) {
+        m_graph->clearTrace();
+    }
+    show_limiter_lamp();
+}

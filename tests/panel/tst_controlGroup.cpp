@@ -1,0 +1,502 @@
+#include "tcControlAccess.h"
+#include "tcGraphAxis.h"
+#include "tcGuiApGraph.h"
+#include "tcGuiCheckBox.h"
+#include "tcGuiDisplay.h"
+#include "tcGuiKnob.h"
+#include "tcGuiLamp.h"
+#include "tcGuiMeter.h"
+#include "tcPEQDragger.h"
+#include "tcPanelRig.h"
+#include "tcParamCatalogue.h"
+#include "tcPresetFile.h"
+
+#include "tcModalHelper.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <cstring>
+
+namespace {
+
+uint8_t meterBlock[98];
+
+const uint8_t *block(const std::function<void(uint8_t *)> &fill)
+{
+    std::memset(meterBlock, 0, sizeof meterBlock);
+    std::memcpy(meterBlock, "88Q9METERMSG_", 13);
+    meterBlock[16] = 3;
+    fill(meterBlock);
+    return meterBlock;
+}
+
+bool checked(const tcPanelRig &rig, const char *name)
+{
+    const auto *box = static_cast<const tcGuiCheckBox *>(rig.object(name));
+    return box && box->isChecked();
+}
+
+int knobValue(const tcPanelRig &rig, const char *name)
+{
+    const auto *knob = static_cast<const tcGuiKnob *>(rig.object(name));
+    return knob ? knob->value() : -1;
+}
+
+} // namespace
+
+// The front panel's control group on the test skin, driven through the host widget.
+class tst_ControlGroup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void bindsTheWholeCatalogue();
+    void valueBindings_data();
+    void valueBindings();
+    void switchBindings_data();
+    void switchBindings();
+    void compressorModesExcludeEachOther();
+    void inputGainDisplayOffset_data();
+    void inputGainDisplayOffset();
+    void valueDisplayRefusesText();
+    void unviewedChannelChangesNothingUntilViewed();
+    void perChannelGlobals();
+    void phantomPowerAsks_data();
+    void phantomPowerAsks();
+    void commandsReachTheWindow_data();
+    void commandsReachTheWindow();
+    void quickSaveSlots();
+    void skinWithoutGraph();
+    void metersShowTheViewedChannel();
+    void limiterLampIsRunTimeState();
+    void channelChangeResetsMeters();
+};
+
+void tst_ControlGroup::bindsTheWholeCatalogue()
+{
+    tcPanelRig rig;
+    QVERIFY(rig.load());
+    for (const tcControlName *row = tcMainControlCatalogue; row->number != -1; ++row) {
+        if (rig.group->find_container(row->number)) {
+            continue;
+        }
+        tcGuiObject *object = rig.group->find_object(row->number);
+        QVERIFY2(object, row->name);
+        QCOMPARE(object->controlId(), row->number);
+        QVERIFY2(object->isVisible(), row->name);
+    }
+    for (int number = tcCtl::MainFreeDraw; number <= tcCtl::ChDFreeDraw; ++number) {
+        QVERIFY(rig.group->find_container(number));
+    }
+    // Channel A is viewed: only its decorations show.
+    QVERIFY(rig.object("CH_A_FREE_DRAW::NAME")->isVisible());
+    QVERIFY(!rig.object("CH_B_FREE_DRAW::NAME")->isVisible());
+    QVERIFY(rig.object("MAIN_FREE_DRAW::TITLE")->isVisible());
+    QCOMPARE(rig.caption("STAT_DEVICE"), QByteArray("unknown "));
+    QCOMPARE(rig.caption("STAT_ONLINE"), QByteArray("Offline "));
+    QVERIFY(rig.object("STAT_PRESET")->modeFlag());
+    QVERIFY(rig.group->dragger());
+}
+
+void tst_ControlGroup::valueBindings_data()
+{
+    QTest::addColumn<QByteArray>("knob");
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QByteArray>("unit");
+    for (const tcValueBinding *row = tcMainValueBindings; row->control != -1; ++row) {
+        if (row->display == 0) {
+            continue;
+        }
+        QTest::newRow(tcMainControlName(row->control))
+            << QByteArray(tcMainControlName(row->control))
+            << QByteArray(tcMainControlName(row->display)) << int(row->id) << QByteArray(row->unit);
+    }
+}
+
+void tst_ControlGroup::valueBindings()
+{
+    QFETCH(QByteArray, knob);
+    QFETCH(QByteArray, display);
+    QFETCH(int, id);
+    QFETCH(QByteArray, unit);
+    tcPanelRig rig;
+    QVERIFY(rig.load());
+    SETTINGS &s = rig.viewed();
+    const uint16_t param = uint16_t(id);
+    // The knob covers the parameter's positions and stands at its value.
+    QCOMPARE(knobValue(rig, knob), int(s.pos(param)));
+    const auto *dsp = static_cast<const tcGuiDisplay *>(rig.object(display));
+    QCOMPARE(QByteArray(dsp->editOptions().units.text()), unit);
+    QVERIFY(dsp->editOptions().editable);
+
+    const uint32_t before = s.pos(param);
+    const int direction = before < s.max_pos(param) ? 1 : -1;
+    rig.changes.clear();
+    rig.wheel(knob, direction);
+    QCOMPARE(s.pos(param), uint32_t(int(before) + direction));
+    QCOMPARE(knobValue(rig, knob), int(s.pos(param)));
+    QCOMPARE(rig.caption(display), QByteArray(s.current_text(param).text()));
+    QCOMPARE(int(rig.changes.size()), 1);
+    QCOMPARE(rig.changes[0].origin, tcOrigin::Panel);
+    QCOMPARE(rig.changes[0].channel, uint16_t(0));
+    // Its own change comes back to the screen and settles without a second write.
+    rig.settle();
+    QCOMPARE(int(rig.changes.size()), 1);
+}
+
+void tst_ControlGroup::switchBindings_data()
+{
+    QTest::addColumn<QByteArray>("box");
+    QTest::addColumn<int>("id");
+    for (const tcSwitchBinding *row = tcMainSwitchBindings; row->number != -1; ++row) {
+        if (row->number == tcCtl::OutLimiter || row->number == tcCtl::CompLookahead ||
+            row->number == tcCtl::CompLowLat) {
+            continue; // a lamp on this skin; the modes have their own test
+        }
+        QTest::newRow(tcMainControlName(row->number))
+            << QByteArray(tcMainControlName(row->number)) << int(row->setting);
+    }
+}
+
+void tst_ControlGroup::switchBindings()
+{
+    QFETCH(QByteArray, box);
+    QFETCH(int, id);
+    tcPanelRig rig;
+    QVERIFY(rig.load());
+    SETTINGS &s = rig.viewed();
+    const uint16_t param = uint16_t(id);
+    const bool before = s.bool_value(param) != 0;
+    QCOMPARE(checked(rig, box), before);
+    rig.click(box);
+    QCOMPARE(s.bool_value(param) != 0, !before);
+    QCOMPARE(checked(rig, box), !before);
+    rig.click(box);
+    QCOMPARE(s.bool_value(param) != 0, before);
+    // A change from elsewhere moves the box.
+    s.set_bool(param, before ? 0 : 1, tcOrigin::Processor);
+    rig.settle();
+    QCOMPARE(checked(rig, box), !before);
+}
+
+void tst_ControlGroup::compressorModesExcludeEachOther()
+{
+    tcPanelRig rig;
+    QVERIFY(rig.load());
+    SETTINGS &s = rig.viewed();
+    const auto modes = [&s] { return qMakePair(int(s.bool_value(0x1601)), int(s.bool_value(0x1602))); };
+    QCOMPARE(modes(), qMakePair(0, 1)); // low latency by default
+    rig.click("COMP_LOOKAHEAD");
+    QCOMPARE(modes(), qMakePair(1, 0));
+    QVERIFY(checked(rig, "COMP_LOOKAHEAD"));
+    QVERIFY(!checked(rig, "COMP_LOWLAT"));
+    rig.click("COMP_LOOKAHEAD");
+    QCOMPARE(modes(), qMakePair(0, 1));
+    rig.click("COMP_LOWLAT");
+    QCOMPARE(modes(), qMakePair(1, 0));
+    QVERIFY(checked(rig, "COMP_LOOKAHEAD"));
+    rig.click("COMP_LOWLAT");
+    QCOMPARE(modes(), qMakePair(0, 1));
+}
+
+void tst_ControlGroup::inputGainDisplayOffset_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<float>("gain");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("20 is +10 dB") << "20" << 10.0f << QByteArray("20.0 dB");
+    QTest::newRow("with its unit") << "35.0 dB" << 25.0f << QByteArray("35.0 dB");
+    QTest::newRow("below the range") << "-40" << -10.0f << QByteArray("0.0 dB");
+    // Not a number: refused, the live microphone keeps its gain.
+    QTest::newRow("letters") << "abc" << 20.0f << QByteArray("30.0 dB");
+    QTest::newRow("number then junk") << "12x" << 20.0f << QByteArray("30.0 dB");
+}
+
+void tst_ControlGroup::inputGainDisplayOffset()
+{
+    QFETCH(QString, typed);
+    QFETCH(float, gain);
+    QFETCH(QByteArray, shown);
+    tcPanelRig rig;
+    QVERIFY(rig.load());
+    QCOMPARE(rig.viewed().value(0x0100), 20.0f);
+    QCOMPARE(rig.caption("INP_GAIN_DSPY"), QByteArray("30.0 dB"));
+    rig.changes.clear();
+    rig.group->display_edited(tcCtl::InpGainDspy, tcString(typed.toLatin1().constData()));
+    QCOMPARE(rig.viewed().value(0x0100), gain);
+    QCOMPARE(rig.caption("INP_GAIN_DSPY"), shown);
+    QCOMPARE(knobValue(rig, "INP_GAIN"), int(rig.viewed().pos(0x0100)));
+    QCOMPARE(rig.changes.empty(), gain == 20.0f);
+}
+
+void tst_ControlGroup::valueDisplayRefusesText()
+{
+    tcPanelRig rig;
+    QVERIFY(rig.load());
+    SETTINGS &s = rig.viewed();
+    rig.group->display_edited(tcCtl::OutGainDspy, tcString("-6"));
+    QCOMPARE(s.value(0x0180), -6.0f);
+    const QByteArray shown = rig.caption("OUT_GAIN_DSPY");
+    rig.changes.clear();
+    rig.group->display_edited(tcCtl::OutGainDspy, tcString("loud"));
+    QCOMPARE(s.value(0x0180), -6.0f);
+    QVERIFY(rig.changes.empty());
+    QCOMPARE(rig.caption("OUT_GAIN_DSPY"), shown);
+    // An equaliser display moves the graph's band too.
+    rig.group->display_edited(tcCtl::Peq1FDspy, tcString("1000"));
+    QCOMPARE(s.value(0x1282), 1000.0f);
+    QCOMPARE(rig.group->dragger()->bands().peqFrequency[0], 1000.0f);
+}
+
+void tst_ControlGroup::unviewedChannelChangesNothingUntilViewed()
+{
+    tcPanelRig rig;
+    QVERIFY(rig.load());
+    const QByteArray before = rig.caption("OUT_GAIN_DSPY");
+    const int knobBefore = knobValue(rig, "OUT_GAIN");
+    rig.channel(2).set_value(0x0180, -12.0f, tcOrigin::Processor);
+    rig.settle();
+    QCOMPARE(rig.caption("OUT_GAIN_DSPY"), before);
+    QCOMPARE(knobValue(rig, "OUT_GAIN"), knobBefore);
+
+    rig.click("VIEW_CH_C");
+    QCOMPARE(int(rig.live->viewed_channel()), 2);
+    QCOMPARE(rig.caption("OUT_GAIN_DSPY"), QByteArray(rig.channel(2).current_text(0x0180).text()));
+    QCOMPARE(knobValue(rig, "OUT_GAIN"), int(rig.channel(2).pos(0x0180)));
+    QVERIFY(rig.object("CH_C_FREE_DRAW::NAME")->isVisible());
+    QVERIFY(!rig.object("CH_A_FREE_DRAW::NAME")->isVisible());
+    // Now a knob turns channel 2.
+    rig.wheel("OUT_GAIN", -1);
+    QCOMPARE(rig.channel(2).pos(0x0180), uint32_t(knobValue(rig, "OUT_GAIN")));
+    QCOMPARE(rig.changes.back().channel, uint16_t(2));
+}
+
+void tst_ControlGroup::perChannelGlobals()
+{
+    tcPanelRig rig;
+    QVERIFY(rig.load());
+    rig.click("VIEW_CH_B");
+    const struct
+    {
+        const char *box;
+        uint16_t first;
+    } rows[] = {{"INP_PPWR_FOLLOW_PSET", tcParamId::PPwrFollowA},
+                {"INP_GAIN_FOLLOW_PSET", tcParamId::InpGainFollowA},
+                {"OUT_GAIN_FOLLOW_PSET", tcParamId::OutGainFollowA}};
+    for (const auto &row : rows) {
+        const auto *globals = static_cast<const tcParamContainer *>(rig.globals.get());
+        const bool before = globals->bool_value(uint16_t(row.first + 1)) != 0;
+        QCOMPARE(checked(rig, row.box), before);
+        rig.click(row.box);
+        QCOMPARE(globals->bool_value(uint16_t(row.first + 1)) != 0, !before);
+        QCOMPARE(globals->bool_value(row.first) != 0, globals->bool_default(row.first) != 0);
+    }
+    // A change for another channel's global arrives: the boxes show channel B still.
+    static_cast<tcParamContainer *>(rig.globals.get())
+        ->set_bool(tcParamId::PhantomPowerA, 1, tcOrigin::Processor);
+    rig.settle();
+    QVERIFY(!checked(rig, "INP_PHAN_PWR"));
+    static_cast<tcParamContainer *>(rig.globals.get())
+        ->set_bool(tcParamId::PhantomPowerA + 1, 1, tcOrigin::Processor);
+    rig.settle();
+    QVERIFY(checked(rig, "INP_PHAN_PWR"));
+}
+
+void tst_ControlGroup::phantomPowerAsks_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+void tst_ControlGroup::phantomPowerAsks()
+{
+    QFETCH(bool, accept);
+    tcPanelRig rig;
+    QVERIFY(rig.load());
+    QString text;
+    QString title;
+    bool cancelIsDefault = false;
+    onNextModal([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        title = box->windowTitle();
+        text = box->text();
+        cancelIsDefault = static_cast<QAbstractButton *>(box->defaultButton()) == box->button(QMessageBox::Cancel);
+        box->button(accept ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+    });
+    rig.changes.clear();
+    rig.click("INP_PHAN_PWR");
+    QCOMPARE(title, QStringLiteral("Set Phantom Power"));
+    QCOMPARE(text, QStringLiteral("Are you sure you wish to enable phantom power?\n\n This change "
+                                  "will take a few seconds to apply"));
+    QVERIFY(cancelIsDefault);
+    const auto *globals = static_cast<const tcParamContainer *>(rig.globals.get());
+    QCOMPARE(rig.viewed().bool_value(0x0103) != 0, accept);
+    QCOMPARE(globals->bool_value(tcParamId::PhantomPowerA) != 0, accept);
+    QCOMPARE(checked(rig, "INP_PHAN_PWR"), accept);
+    QCOMPARE(rig.changes.empty(), !accept);
+}
+
+void tst_ControlGroup::commandsReachTheWindow_data()
+{
+    QTest::addColumn<QByteArray>("object");
+    QTest::addColumn<QByteArray>("signal");
+    QTest::addColumn<bool>("doubleClick");
+    QTest::newRow("SYS_ABOUT") << QByteArray("SYS_ABOUT") << QByteArray(SIGNAL(sig_about())) << false;
+    QTest::newRow("SYS_MINIMIZE") << QByteArray("SYS_MINIMIZE") << QByteArray(SIGNAL(sig_minimize())) << false;
+    QTest::newRow("SYS_EXIT") << QByteArray("SYS_EXIT") << QByteArray(SIGNAL(sig_exit_app())) << false;
+    QTest::newRow("SAVE") << QByteArray("SAVE") << QByteArray(SIGNAL(sig_pset_save())) << false;
+    QTest::newRow("TAKE") << QByteArray("TAKE") << QByteArray(SIGNAL(sig_pset_take())) << false;
+    QTest::newRow("PRESETS") << QByteArray("PRESETS") << QByteArray(SIGNAL(sig_pset_dlg())) << false;
+    QTest::newRow("DEVICES") << QByteArray("DEVICES") << QByteArray(SIGNAL(sig_device_dlg())) << false;
+    QTest::newRow("ONLINE") << QByteArray("ONLINE") << QByteArray(SIGNAL(sig_online())) << false;
+    QTest::newRow("STAT_DEVICE") << QByteArray("STAT_DEVICE") << QByteArray(SIGNAL(sig_device_dlg())) << true;
+}
+
+void tst_ControlGroup::commandsReachTheWindow()
+{
+    QFETCH(QByteArray, object);
+    QFETCH(QByteArray, signal);
+    QFETCH(bool, doubleClick);
+    tcPanelRig rig;
+    QVERIFY(rig.load());
+    QSignalSpy spy(rig.group, signal.constData());
+    if (doubleClick) {
+        rig.doubleClick(object);
+    } else {
+        rig.click(object);
+    }
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(rig.changes.empty());
+}
+
+void tst_ControlGroup::quickSaveSlots()
+{
+    tcPanelRig rig;
+    QVERIFY(rig.load());
+    QCOMPARE(rig.caption("QSAVEAB"), QByteArray("B = A"));
+    QCOMPARE(rig.object("QSAVEA")->captionColour(), QRgb(0xFF60E060));
+    QCOMPARE(rig.object("QSAVEB")->captionColour(), QRgb(0xFFFFFFFF));
+    SETTINGS &s = rig.viewed();
+    s.set_value(0x0100, 44.0f, tcOrigin::Panel);
+    rig.settle();
+
+    rig.click("QSAVEB");
+    const QString a = QDir(rig.presetsFolder()).filePath(QStringLiteral("qsave_a.q9"));
+    SETTINGS read;
+    PSET_SUMMARY summary;
+    QCOMPARE(pset_read(a, summary, read), 0);
+    QCOMPARE(read.value(0x0100), 44.0f);
+    QCOMPARE(s.value(0x0100), SETTINGS().value(0x0100)); // B's defaults came in
+    rig.settle();
+    QCOMPARE(rig.caption("INP_GAIN_DSPY"), QByteArray("30.0 dB"));
+    QCOMPARE(rig.caption("QSAVEAB"), QByteArray("A = B"));
+    QCOMPARE(rig.object("QSAVEB")->captionColour(), QRgb(0xFF60E060));
+    QCOMPARE(rig.object("QSAVEA")->captionColour(), QRgb(0xFFFFFFFF));
+
+    // B again: nothing.
+    rig.changes.clear();
+    rig.click("QSAVEB");
+    QVERIFY(rig.changes.empty());
+    QVERIFY(!QFile::exists(QDir(rig.presetsFolder()).filePath(QStringLiteral("qsave_b.q9"))));
+
+    // A = B copies the live channel into both slots.
+    rig.click("QSAVEAB");
+    QVERIFY(QFile::exists(QDir(rig.presetsFolder()).filePath(QStringLiteral("qsave_b.q9"))));
+    rig.click("QSAVEA");
+    QCOMPARE(s.value(0x0100), SETTINGS().value(0x0100));
+}
+
+void tst_ControlGroup::skinWithoutGraph()
+{
+    tcPanelRig rig;
+    QVERIFY(rig.load([](QByteArray &xml) {
+        const int start = xml.indexOf("<ap_graph");
+        const int end = xml.indexOf("</ap_graph>") + int(strlen("</ap_graph>"));
+        xml.remove(start, end - start);
+    }));
+    QVERIFY(!rig.group->dragger());
+    QVERIFY(!rig.group->graph());
+    QCOMPARE(rig.group->level_axis()->length(), int(tcControlGroupMain::DefaultPlotHeight));
+    const uint32_t before = rig.viewed().pos(0x1282);
+    rig.wheel("PEQ1_F_KNOB", 1);
+    QCOMPARE(rig.viewed().pos(0x1282), before + 1);
+    rig.click("FIL_HPF_IN");
+    rig.click("EQ_IN");
+    rig.settle();
+    QVERIFY(rig.viewed().bool_value(0x1280));
+}
+
+void tst_ControlGroup::metersShowTheViewedChannel()
+{
+    tcPanelRig rig;
+    QVERIFY(rig.load());
+    rig.click("VIEW_CH_C");
+    rig.group->show_meters(block([](uint8_t *b) {
+        for (int i = 61; i < 93; ++i) {
+            b[i] = uint8_t(i);
+        }
+    }));
+    const struct
+    {
+        const char *meter;
+        int level;
+        int peak;
+    } rows[] = {{"METER_INP", 63, 67}, {"METER_EXP", 79, 255}, {"METER_DEES", 83, 255},
+                {"METER_COMP", 87, 255}, {"METER_OUT", 71, 75}};
+    for (const auto &row : rows) {
+        const auto *meter = static_cast<const tcGuiMeter *>(rig.object(row.meter));
+        QCOMPARE(int(meter->level(0)), row.level);
+        QCOMPARE(int(meter->peak(0)), row.peak);
+    }
+}
+
+void tst_ControlGroup::limiterLampIsRunTimeState()
+{
+    tcPanelRig rig;
+    QVERIFY(rig.load());
+    const auto *lamp = static_cast<const tcGuiLamp *>(rig.object("OUT_LIMITER"));
+    QCOMPARE(lamp->state(), 0);
+    rig.changes.clear();
+    rig.group->show_meters(block([](uint8_t *b) { b[93] = 8; }));
+    QCOMPARE(lamp->state(), 1);
+    QVERIFY(rig.group->limiter_acting(0));
+    // The stored switch is not the acting state: nothing changes in the model.
+    QCOMPARE(rig.viewed().bool_value(0x0181), uint8_t(0));
+    QVERIFY(rig.changes.empty());
+    rig.group->show_meters(block([](uint8_t *b) { b[93] = 0; b[94] = 8; }));
+    QCOMPARE(lamp->state(), 0);
+    // Channel B's limiter was acting in the last block: its lamp shows at once.
+    rig.click("VIEW_CH_B");
+    QCOMPARE(lamp->state(), 1);
+    QVERIFY(rig.changes.empty());
+}
+
+void tst_ControlGroup::channelChangeResetsMeters()
+{
+    tcPanelRig rig;
+    QVERIFY(rig.load());
+    rig.group->show_meters(block([](uint8_t *b) {
+        b[61] = 200;
+        b[65] = 210;
+        b[77] = 100;
+        b[69] = 190;
+    }));
+    const auto *inp = static_cast<const tcGuiMeter *>(rig.object("METER_INP"));
+    const auto *exp = static_cast<const tcGuiMeter *>(rig.object("METER_EXP"));
+    QCOMPARE(int(inp->level(0)), 200);
+    QCOMPARE(int(exp->level(0)), 100);
+    rig.click("VIEW_CH_D");
+    QCOMPARE(int(inp->level(0)), 0);
+    QCOMPARE(int(inp->peak(0)), 0);
+    QCOMPARE(int(exp->level(0)), 255);
+    QCOMPARE(int(static_cast<const tcGuiMeter *>(rig.object("METER_OUT"))->level(0)), 0);
+}
+
+QTEST_MAIN(tst_ControlGroup)
+#include "tst_controlGroup.moc"
