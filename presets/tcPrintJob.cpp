@@ -53,7 +53,8 @@ int tcPrintJob::begin(const QString &title, const QString &subtitle, QWidget *pa
     m_font.setStyleHint(QFont::TypeWriter);
     m_painter.setFont(m_font);
     const QFontMetrics metrics(m_painter.font(), m_printer.get());
-    const int x = metrics.boundingRect(QLatin1Char('X')).height();
+    // The text form of the bounding box: its height is the font's line height, not the glyph's.
+    const int x = metrics.boundingRect(QStringLiteral("X")).height();
     m_lineHeight = x + x / 10;
     m_leftMargin = 5 * metrics.horizontalAdvance(QLatin1Char('X')) + 5;
     m_top = 3 * m_lineHeight;
