@@ -57,7 +57,7 @@ private slots:
     void addressRule_data();
     void addressRule();
     void editDialogRefusesOkUntilTheAddressIsWhole();
-    void labelsKeepEveryCharacter();
+    void labelsSurviveAReload();
     void nothingIsChosenUntilARowIsHighlighted();
     void addThatCannotBeWrittenIsToldAndNotListed();
     void deleteThatCannotRemoveTheFileKeepsTheDevice();
@@ -429,7 +429,7 @@ void tst_Devices::editDialogRefusesOkUntilTheAddressIsWhole()
     QCOMPARE(dialog.ipAddress(), QStringLiteral("192.168.87.30"));
 }
 
-void tst_Devices::labelsKeepEveryCharacter()
+void tst_Devices::labelsSurviveAReload()
 {
     const QString labels[4] = {QStringLiteral("Caf\u00e9 \u00c5s"), QStringLiteral("\u6f14\u64ad\u5ba4"),
                                QStringLiteral("a&b<c>\"d"), QStringLiteral("'\u00df'")};
