@@ -55,7 +55,7 @@ failures=0
 for run in $(seq "$runs"); do
     mkdir -p "$work/home$run" "$work/run$run"
     chmod 700 "$work/run$run"
-    (cd "$work" && HOME="$work/home$run" XDG_RUNTIME_DIR="$work/run$run" exec "$program") >"$work/q9-$run.log" 2>&1 &
+    (cd "$work" && HOME="$work/home$run" XDG_RUNTIME_DIR="$work/run$run" QT_QPA_PLATFORM=xcb exec "$program") >"$work/q9-$run.log" 2>&1 &
     q9pid=$!
     main=$(wait_window '^Q9$') || { echo "run $run: no main window"; failures=$((failures + 1)); kill "$q9pid" 2>/dev/null; wait "$q9pid"; q9pid=; continue; }
     sleep 0.5; main=$(wait_window "^Q9$"); eval "$(geometry_of "$main")"; [ -n "${Q9_TRACE:-}" ] && echo "main $main $X $Y $WIDTH $HEIGHT"
