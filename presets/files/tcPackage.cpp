@@ -453,7 +453,8 @@ tcFppReadResult fpp_read(const QString &packageFile, std::vector<tcFppEntry> &en
         }
         QByteArray payload = readUpTo(file, nameLength + imageLength);
         complement(payload);
-        if (payload.size() < nameLength) {
+        // A cut-short image would still decode, as a preset missing its last values.
+        if (payload.size() < nameLength + imageLength) {
             return fail(tcFppReadResult::Corrupt);
         }
         tcFppEntry entry;

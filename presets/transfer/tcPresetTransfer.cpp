@@ -342,6 +342,35 @@ int tcPresetTransfer::grab(QWidget *widget, int slot, tcSettings *destination, t
     return result;
 }
 
+int tcPresetTransfer::push(QWidget *widget, int slot, const tcSettings &settings,
+                           const PSET_SUMMARY &summary, tcWaitEnd *end)
+{
+    WaitCursor cursor(widget);
+    tcApIface *iface = m_context.iface ? m_context.iface() : nullptr;
+    const bool linked = iface && iface->is_connected();
+    iface = nullptr;
+    if (linked && m_context.pusher->push_preset(m_context.iface, uint8_t(slot), settings, summary,
+                                                m_context.timeoutMs) == 0) {
+        if (end) {
+            *end = tcWaitEnd::Answered;
+        }
+        return 0;
+    }
+    if (end) {
+        *end = linked ? m_context.pusher->last_end() : tcWaitEnd::LinkLost;
+    }
+    return -1;
+}
+
+int tcPresetTransfer::send_lock(int slot, uint8_t lock)
+{
+    tcApIface *iface = m_context.iface ? m_context.iface() : nullptr;
+    if (!iface || !tcPresetTable::valid_slot(slot) || lock > FactoryLocked) {
+        return -1;
+    }
+    return iface->set_preset_lock(uint8_t(slot), lock);
+}
+
 QString tcPresetTransfer::failure_text(bool fetch, tcWaitEnd end, const QStringList &missing)
 {
     QString text = reasonText(end);
@@ -441,15 +470,9 @@ int tcPresetTransfer::pset_store_list(QWidget *pane, const tcPresetList &list, i
             continue;
         }
         progress.progress(i, count, QString::fromLatin1(entry.summary.name_text().c_str()));
-        WaitCursor cursor(cursorWidget);
-        tcApIface *iface = m_context.iface ? m_context.iface() : nullptr;
-        const bool linked = iface && iface->is_connected();
-        iface = nullptr;
-        if (linked && m_context.pusher->push_preset(m_context.iface, uint8_t(slot), entry.settings,
-                                                    entry.summary, m_context.timeoutMs) == 0) {
+        if (push(cursorWidget, slot, entry.settings, entry.summary, &failure) == 0) {
             continue;
         }
-        failure = linked ? m_context.pusher->last_end() : tcWaitEnd::LinkLost;
         if (failure == tcWaitEnd::Abandoned) {
             return -1; // the shared objects are gone
         }

@@ -91,6 +91,13 @@ public:
     // One preset fetched into destination, with the wait cursor on the widget: 0, or -1 with
     // the reason in end.
     int grab(QWidget *widget, int slot, tcSettings *destination, tcWaitEnd *end = nullptr);
+    // One preset stored into a slot, waiting for the processor's answering summary, with the
+    // wait cursor on the widget: 0, or -1 with the reason in end. Locks are not looked at here.
+    int push(QWidget *widget, int slot, const tcSettings &settings, const PSET_SUMMARY &summary,
+             tcWaitEnd *end = nullptr);
+    // Sends a slot's new lock state (0, 1 or 2) as it is, without the checks of the lock
+    // operations above: -1 without an interface or for a slot out of range.
+    int send_lock(int slot, uint8_t lock);
 
     // The text of the failure box of a fetch or store: the reason and the presets missing, one
     // per line as number and name.

@@ -353,6 +353,10 @@ void tst_Package::corruptFactoryPackages_data()
     QTest::newRow("not a preset image")
         << QByteArray(fppHeader(1) + fppEntry(3, "X", "SOMETHING ELSE:X: \nxx"))
         << tcFppReadResult::Corrupt << corrupt;
+    QTest::newRow("second image cut short")
+        << QByteArray(fppHeader(2) + one + fppEntry(1, "Two", presetImage("Two", 0x0100, 7)))
+               .chopped(12)
+        << tcFppReadResult::Corrupt << corrupt;
     QTest::newRow("name longer than the rest")
         << QByteArray(fppHeader(1) + le16(0xACEF) + le16(500) + le32(0) + le16(1) + le16(0) + "ab")
         << tcFppReadResult::Corrupt << corrupt;
@@ -376,7 +380,8 @@ void tst_Package::corruptFactoryPackages()
     }
     // Listing looks at the entry headers only, so it still lists an entry whose image is bad.
     const bool headersGood = QByteArray(QTest::currentDataTag()) == "not a preset image" ||
-                             QByteArray(QTest::currentDataTag()) == "name longer than the rest";
+                             QByteArray(QTest::currentDataTag()) == "name longer than the rest" ||
+                             QByteArray(QTest::currentDataTag()) == "second image cut short";
     QCOMPARE(fpp_list_slots(path).isEmpty(), !headersGood);
 }
 
