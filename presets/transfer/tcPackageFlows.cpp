@@ -192,8 +192,11 @@ bool fpp_install(QWidget *pane, tcPresetTransfer &transfer, const QString &file,
             continue;
         }
         report(progress, int(d) + 1, steps, QString::fromLatin1(entry.name));
-        // A locked preset (a user's or an older factory preset) would refuse the store.
-        if (context.table->used(entry.slot) && context.table->lock_state(entry.slot) != Unlocked) {
+        // A locked preset (a user's or an older factory preset) would refuse the store; it
+        // gets its lock back when the new one does not arrive.
+        const uint8_t lockBefore =
+            context.table->used(entry.slot) ? context.table->lock_state(entry.slot) : Unlocked;
+        if (lockBefore != Unlocked) {
             transfer.send_lock(entry.slot, Unlocked);
         }
         tcWaitEnd end = tcWaitEnd::Answered;
@@ -203,14 +206,19 @@ bool fpp_install(QWidget *pane, tcPresetTransfer &transfer, const QString &file,
                 return false; // the shared objects are gone
             }
             failure = end;
-            missing.append(presetLabel(entry.slot, entry.name));
-            continue;
+        } else {
+            // The processor answers a store with the slot's summary, also when it kept the old
+            // preset.
+            const PSET_SUMMARY now = context.table->entry(entry.slot);
+            if (!now.used || nameOf(now) != nameOf(entry.summary)) {
+                tcDebugMessage("fpp_install: slot %d was not stored", entry.slot);
+                failure = tcWaitEnd::None;
+            }
         }
-        // The processor answers a store with the slot's summary, also when it kept the old one.
-        const PSET_SUMMARY now = context.table->entry(entry.slot);
-        if (!now.used || nameOf(now) != nameOf(entry.summary)) {
-            tcDebugMessage("fpp_install: slot %d was not stored", entry.slot);
-            failure = tcWaitEnd::None;
+        if (failure != tcWaitEnd::Answered) {
+            if (lockBefore != Unlocked) {
+                transfer.send_lock(entry.slot, lockBefore);
+            }
             missing.append(presetLabel(entry.slot, entry.name));
             continue;
         }

@@ -206,6 +206,7 @@ private slots:
     void aPackageThatCannotBeInstalledSendsNothing_data();
     void aPackageThatCannotBeInstalledSendsNothing();
     void aStoreTheProcessorRefusesIsReported();
+    void aLockedSlotGetsItsLockBackWhenTheStoreFails();
     void createFromSlotsAndInstallBack();
     void createWhenTheProcessorDoesNotAnswer();
     void presetPackageRoundTrip();
@@ -395,6 +396,35 @@ void tst_packageFlows::aStoreTheProcessorRefusesIsReported()
     QCOMPARE(nameOf(sim->unit().preset_summary(6)), QByteArray("Interview Room"));
     QCOMPARE(int(sim->unit().preset_summary(6).lock), 1); // not made a factory preset
     QVERIFY(!sim->unit().preset_summary(9).used);
+}
+
+void tst_packageFlows::aLockedSlotGetsItsLockBackWhenTheStoreFails()
+{
+    tcRawPeer peer; // takes everything, never answers
+    Panel panel(300);
+    QVERIFY(panel.openPeer(peer));
+    PSET_SUMMARY mine;
+    mine.set_name("Mine");
+    mine.used = 1;
+    mine.lock = 1;
+    panel.probe.presets.store_entry(6, mine);
+    const QString file = panel.dir.filePath("factory.fpp");
+    QVERIFY(writeFile(file, fppFile({fppEntry(6, "New", 3), fppEntry(7, "Next", 4)})));
+    BoxLog boxes;
+    QVERIFY(!fpp_install(nullptr, *panel.transfer, file, nullptr));
+    QCOMPARE(boxes.texts, QStringList{"The processor did not answer.\nThese presets were not stored "
+                                      "in the processor:\n007 \"New\"\n008 \"Next\""});
+    // Unlocked for the store, locked again when it did not come; nothing more was sent.
+    QTRY_COMPARE(framesWithId(peer, PSET_LOCK_MSG), 2);
+    QList<int> states;
+    for (const QByteArray &frame : peer.frames()) {
+        if (uint16_t(uint8_t(frame[4]) | uint8_t(frame[5]) << 8) == PSET_LOCK_MSG) {
+            QCOMPARE(int(uint8_t(frame[6])), 6);
+            states.append(uint8_t(frame[7]));
+        }
+    }
+    QCOMPARE(states, (QList<int>{0, 1}));
+    QCOMPARE(framesWithId(peer, PSET_SUM_MSG), 1);
 }
 
 void tst_packageFlows::createFromSlotsAndInstallBack()
