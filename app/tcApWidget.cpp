@@ -480,6 +480,7 @@ int tcApWidget::loadSkin(const QString &name, bool isPack, bool builtIn)
     m_skinBuiltIn = builtIn;
     setBench(std::move(bench));
     m_bench->attach(this);
+    m_bench->setSettingsStore(m_mainStore.get());
     m_bench->setMainGroupFactory([this](tcZR5Bench &bench) -> std::unique_ptr<tcBenchGroup> {
         tcPanelContext context;
         context.live = m_live.get();

@@ -1,10 +1,23 @@
 #include "tcZR5Bench.h"
 
+#include "tcGuiApGraph.h"
+#include "tcIniStore.h"
+
+namespace {
+constexpr const char *OptionsSection = "OPTIONS";
+constexpr const char *RangeKey = "SPECTRA_RANGE";
+} // namespace
+
 tcZR5Bench::tcZR5Bench() = default;
 
 tcZR5Bench::tcZR5Bench(const QString &skinFolder) : tcAPBench(skinFolder) {}
 
-tcZR5Bench::~tcZR5Bench() = default;
+tcZR5Bench::~tcZR5Bench()
+{
+    if (m_store && m_spectrum) {
+        m_store->setInt(OptionsSection, RangeKey, m_spectrum->range());
+    }
+}
 
 void tcZR5Bench::attach(QWidget *host)
 {
@@ -15,6 +28,7 @@ void tcZR5Bench::attach(QWidget *host)
 int tcZR5Bench::load()
 {
     m_mainGroup = nullptr;
+    m_spectrum = nullptr;
     if (tcBenchMaster::load() == -1) {
         return -1;
     }
@@ -31,6 +45,11 @@ int tcZR5Bench::load()
         if (group) {
             m_mainGroup = group.get();
             addGroup(std::move(group));
+            m_spectrum = findSpectrum();
+            if (m_spectrum && m_store) {
+                m_spectrum->setRange(
+                    m_store->getInt(OptionsSection, RangeKey, m_spectrum->range()));
+            }
             m_mainGroup->activate(true);
             m_mainGroup->refresh_all();
         }
@@ -57,4 +76,14 @@ void tcZR5Bench::fitHostWindow()
     const QSize size = windowSize();
     widget->resize(isScaled() ? int(size.width() * scaleFactorX()) : size.width(),
                    isScaled() ? int(size.height() * scaleFactorY()) : size.height());
+}
+
+tcGuiApGraph *tcZR5Bench::findSpectrum() const
+{
+    for (const auto &object : objects()) {
+        if (object->kind() == tcGuiKind::ApGraph && m_mainGroup->holdsObject(object.get())) {
+            return static_cast<tcGuiApGraph *>(object.get());
+        }
+    }
+    return nullptr;
 }

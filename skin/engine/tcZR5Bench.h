@@ -4,6 +4,9 @@
 
 #include <functional>
 
+class tcGuiApGraph;
+class tcIniStore;
+
 // The bench of this program: after loading it sizes the window from the background image
 // "BKGRND" and creates the main control group.
 class tcZR5Bench : public tcAPBench
@@ -22,9 +25,16 @@ public:
     void attach(QWidget *host) override;
 
     void setMainGroupFactory(GroupFactory factory) { m_groupFactory = std::move(factory); }
+    // The settings store that keeps the spectrum graph's range ("OPTIONS"/"SPECTRA_RANGE"):
+    // read after loading, written back when the bench goes. It must outlive the bench.
+    void setSettingsStore(tcIniStore *store) { m_store = store; }
     tcBenchGroup *mainGroup() const { return m_mainGroup; }
 
 private:
+    tcGuiApGraph *findSpectrum() const;
+
     GroupFactory m_groupFactory;
     tcBenchGroup *m_mainGroup = nullptr;
+    tcGuiApGraph *m_spectrum = nullptr;
+    tcIniStore *m_store = nullptr;
 };

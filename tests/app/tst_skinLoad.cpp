@@ -1,4 +1,5 @@
 #include "ZR5Widget.h"
+#include "tcGuiApGraph.h"
 #include "tcDeviceInfo.h"
 #include "tcGuiObject.h"
 #include "tcIniStore.h"
@@ -61,6 +62,7 @@ private slots:
     void aMissingSkinFallsBackToTheBuiltInOne();
     void channelViewItemsShowTheDeviceLabels();
     void aShownWindowStaysShownWhenTheSkinChanges();
+    void theSpectrumRangeIsKeptInTheSettings();
 
 private:
     std::unique_ptr<ZR5Widget> start();
@@ -203,6 +205,37 @@ void tst_SkinLoad::aShownWindowStaysShownWhenTheSkinChanges()
     QCOMPARE(window->loadSkin("testskin", false, false), 0);
     QVERIFY(window->isVisible());
     QCOMPARE(window->size(), QSize(480, 300));
+}
+
+void tst_SkinLoad::theSpectrumRangeIsKeptInTheSettings()
+{
+    const QString folder = work() + "/gp_skins/graph";
+    QDir().mkpath(folder);
+    QFile::copy(work() + "/gp_skins/testskin/bkgrnd.png", folder + "/bkgrnd.png");
+    QFile xml(folder + "/skin.xml");
+    QVERIFY(xml.open(QIODevice::WriteOnly));
+    xml.write("<skin><image id=\"BKGRND\" file=\"bkgrnd.png\"/>"
+              "<ap_graph id=\"GRAPH\"><position x=\"10\" y=\"10\" w=\"300\" h=\"150\"/>"
+              "</ap_graph></skin>");
+    xml.close();
+    store("SKIN", "name", "graph");
+    store("SKIN", "file", "0");
+    store("OPTIONS", "SPECTRA_RANGE", "5");
+    {
+        auto window = start();
+        QVERIFY(!window->skinIsBuiltIn());
+        auto *graph = static_cast<tcGuiApGraph *>(window->skinBench()->findObject(tcString("GRAPH")));
+        QVERIFY(graph);
+        QCOMPARE(graph->range(), 5);
+        graph->setRange(2);
+        // A new skin is a new bench: the range goes to the settings and comes back.
+        QCOMPARE(window->loadSkin("graph", false, false), 0);
+        graph = static_cast<tcGuiApGraph *>(window->skinBench()->findObject(tcString("GRAPH")));
+        QCOMPARE(graph->range(), 2);
+        graph->setRange(7);
+    }
+    tcIniStore settings(data() + "/q9.ini", tcIniStore::XmlMode);
+    QCOMPARE(settings.getInt("OPTIONS", "SPECTRA_RANGE", -1), 7);
 }
 
 QTEST_MAIN(tst_SkinLoad)
