@@ -3,7 +3,7 @@
 #include "tcGuiImage.h"
 
 tcGuiCheckBox::tcGuiCheckBox(tcBench *bench, const tcString &name)
-    : tcGuiObject(bench, name, tcGuiKind::CheckBox)
+    : tcGuiStripObject(bench, name, tcGuiKind::CheckBox)
 {
     m_width = 20;
     m_height = 20;
@@ -12,31 +12,6 @@ tcGuiCheckBox::tcGuiCheckBox(tcBench *bench, const tcString &name)
 std::unique_ptr<tcGuiObject> tcGuiCheckBox::clone(tcBench *bench) const
 {
     return tcCloneObject(*this, bench);
-}
-
-void tcGuiCheckBox::copyAppearance(const tcGuiObject &from)
-{
-    tcGuiObject::copyAppearance(from);
-    if (&from != this && from.kind() == m_kind) {
-        m_image = static_cast<const tcGuiCheckBox &>(from).m_image;
-    }
-}
-
-void tcGuiCheckBox::setImage(tcGuiImage *image)
-{
-    m_image = image;
-}
-
-void tcGuiCheckBox::postLoad()
-{
-    tcGuiObject::postLoad();
-    if (m_image) {
-        m_image->postLoad();
-        m_width = m_image->frameWidth();
-        m_height = m_image->frameHeight();
-    }
-    computeObjectRect();
-    measureCaption(m_alignment);
 }
 
 void tcGuiCheckBox::setChecked(bool on)

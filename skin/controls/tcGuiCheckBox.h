@@ -1,18 +1,15 @@
 #pragma once
 
-#include "tcGuiObject.h"
+#include "tcGuiStripObject.h"
 
 // A check box drawn from an image strip: three unchecked frames (normal, pointer over, down), then
 // the same three checked.
-class tcGuiCheckBox : public tcGuiObject
+class tcGuiCheckBox : public tcGuiStripObject
 {
 public:
     tcGuiCheckBox(tcBench *bench, const tcString &name);
 
     std::unique_ptr<tcGuiObject> clone(tcBench *bench) const override;
-    void copyAppearance(const tcGuiObject &from) override;
-    void setImage(tcGuiImage *image) override;
-    void postLoad() override;
     void paint(QPainter &painter) override;
     bool pressLeft(int x, int y) override;
     void drag(int x, int y, int modifiers) override;
@@ -25,10 +22,7 @@ public:
     bool isDown() const { return m_down; }
     void setToggled(tcSwitchFn fn) { m_toggled = fn; }
 
-    tcGuiImage *image() const { return m_image; }
-
 private:
-    tcGuiImage *m_image = nullptr;
     bool m_checked = false;
     bool m_down = false;
     tcSwitchFn m_toggled = nullptr;

@@ -3,7 +3,7 @@
 #include "tcGuiImage.h"
 
 tcGuiLamp::tcGuiLamp(tcBench *bench, const tcString &name)
-    : tcGuiObject(bench, name, tcGuiKind::Lamp)
+    : tcGuiStripObject(bench, name, tcGuiKind::Lamp)
 {
     m_width = 16;
     m_height = 16;
@@ -13,31 +13,6 @@ tcGuiLamp::tcGuiLamp(tcBench *bench, const tcString &name)
 std::unique_ptr<tcGuiObject> tcGuiLamp::clone(tcBench *bench) const
 {
     return tcCloneObject(*this, bench);
-}
-
-void tcGuiLamp::copyAppearance(const tcGuiObject &from)
-{
-    tcGuiObject::copyAppearance(from);
-    if (&from != this && from.kind() == m_kind) {
-        m_image = static_cast<const tcGuiLamp &>(from).m_image;
-    }
-}
-
-void tcGuiLamp::setImage(tcGuiImage *image)
-{
-    m_image = image;
-}
-
-void tcGuiLamp::postLoad()
-{
-    tcGuiObject::postLoad();
-    if (m_image) {
-        m_image->postLoad();
-        m_width = m_image->frameWidth();
-        m_height = m_image->frameHeight();
-    }
-    computeObjectRect();
-    measureCaption(m_alignment);
 }
 
 void tcGuiLamp::setState(int n)

@@ -1,17 +1,14 @@
 #pragma once
 
-#include "tcGuiObject.h"
+#include "tcGuiStripObject.h"
 
 // A lamp showing a state as a frame of its image strip; it takes no input.
-class tcGuiLamp : public tcGuiObject
+class tcGuiLamp : public tcGuiStripObject
 {
 public:
     tcGuiLamp(tcBench *bench, const tcString &name);
 
     std::unique_ptr<tcGuiObject> clone(tcBench *bench) const override;
-    void copyAppearance(const tcGuiObject &from) override;
-    void setImage(tcGuiImage *image) override;
-    void postLoad() override;
     void paint(QPainter &painter) override;
     void drawFocusMark(QPainter &painter) override;
 
@@ -21,9 +18,6 @@ public:
     // The frame drawn: the state, or 0 outside the strip.
     int shownFrame() const;
 
-    tcGuiImage *image() const { return m_image; }
-
 private:
-    tcGuiImage *m_image = nullptr;
     int m_state = 0;
 };

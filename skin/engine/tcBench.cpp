@@ -93,11 +93,16 @@ bool tcBench::inputBlocked(int) const
 void tcBench::paint(QPainter &painter, const QRect &rect)
 {
     const tcDecorationPass pass;
+    // Objects see the area being painted as the painter's clip, so that one whose values
+    // changed can repaint only the part it asked for.
+    painter.save();
+    painter.setClipRect(rect, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     for (const auto &object : m_objects) {
         if (object->intersects(rect)) {
             object->paint(painter);
         }
     }
+    painter.restore();
 }
 
 void tcBench::tick()

@@ -162,3 +162,57 @@ struct HostDriver
         QTest::keyClick(host, key, keyModifiers(modifiers));
     }
 };
+
+// A test skin loaded into a shown host widget, every object visible and numbered from firstId.
+// The derived panel writes the skin's pictures into folder() first, then calls load().
+struct ShownPanel
+{
+    QString folder() const { return dir.filePath(QStringLiteral("gp_skins/test")); }
+
+    void load(const char *skin, int firstId)
+    {
+        writeSkin(dir, skin);
+        auto owned = std::make_unique<ControlBench>(folder());
+        bench = owned.get();
+        bench->attach(&host);
+        loaded = bench->load() == 0;
+        bench->fitHostWindow();
+        bench->setPaintUngrouped(true);
+        bench->showAllObjects();
+        int id = firstId;
+        for (const auto &object : bench->objects()) {
+            object->setControlId(id++);
+            object->setHostWidget(&host);
+        }
+        host.setBench(std::move(owned));
+        host.show();
+        exposed = QTest::qWaitForWindowExposed(&host);
+        driver.host = &host;
+        notes().clear();
+        bench->invalidated.clear();
+    }
+
+    template <typename Kind>
+    Kind *find(const char *name) const
+    {
+        return dynamic_cast<Kind *>(bench->findObject(std::string_view(name)));
+    }
+    QImage shot()
+    {
+        host.repaint();
+        return host.grab().toImage();
+    }
+
+    QTemporaryDir dir;
+    tcKWGuiWidget host;
+    ControlBench *bench = nullptr;
+    HostDriver driver;
+    bool loaded = false;
+    bool exposed = false;
+};
+
+inline std::string noteOf(const char *what, const tcGuiObject *object, int value)
+{
+    return std::string(what) + " " + std::to_string(object->controlId()) + " " +
+           std::to_string(value);
+}

@@ -65,11 +65,11 @@ const char *const ControlsSkin = R"(
 )";
 
 // The controls skin loaded into a shown host widget, every object visible and numbered.
-struct ControlPanel
+struct ControlPanel : ShownPanel
 {
     ControlPanel()
     {
-        const QString folder = dir.filePath(QStringLiteral("gp_skins/test"));
+        const QString folder = this->folder();
         QDir().mkpath(folder);
         const auto file = [&](const char *name) { return folder + QLatin1Char('/') + name; };
         solidStrip(file("bg.png"), 1, 320, 240, false, [](int) { return Background; });
@@ -92,56 +92,14 @@ struct ControlPanel
         solidStrip(file("lamp.png"), 3, 16, 16, false, lampColour);
         solidStrip(file("radio.png"), 2, 12, 12, false,
                    [](int i) { return i ? 0xFFF0F0F0 : 0xFF606060; });
-        writeSkin(dir, ControlsSkin);
-
-        auto owned = std::make_unique<ControlBench>(folder);
-        bench = owned.get();
-        bench->attach(&host);
-        loaded = bench->load() == 0;
-        bench->fitHostWindow();
-        bench->setPaintUngrouped(true);
-        bench->showAllObjects();
-        int id = 1;
-        for (const auto &object : bench->objects()) {
-            object->setControlId(id++);
-        }
-        host.setBench(std::move(owned));
-        host.show();
-        exposed = QTest::qWaitForWindowExposed(&host);
-        driver.host = &host;
-        notes().clear();
-        bench->invalidated.clear();
-    }
-
-    template <typename Kind>
-    Kind *find(const char *name) const
-    {
-        return dynamic_cast<Kind *>(bench->findObject(std::string_view(name)));
+        load(ControlsSkin, 1);
     }
     // The object's centre in widget coordinates (no scaling here).
     static QPoint centre(const tcGuiObject *object)
     {
         return QPoint(object->x() + object->width() / 2, object->y() + object->height() / 2);
     }
-    QImage shot()
-    {
-        host.repaint();
-        return host.grab().toImage();
-    }
-
-    QTemporaryDir dir;
-    tcKWGuiWidget host;
-    ControlBench *bench = nullptr;
-    HostDriver driver;
-    bool loaded = false;
-    bool exposed = false;
 };
-
-std::string noteOf(const char *what, const tcGuiObject *object, int value)
-{
-    return std::string(what) + " " + std::to_string(object->controlId()) + " " +
-           std::to_string(value);
-}
 
 QString lightList(uint32_t mask)
 {

@@ -49,60 +49,18 @@ const char *const TextSkin = R"(
 <listbox id="MULTI" type="MULTI"><position x="120" y="160" w="80" h="40"/><item font="ROWS"/></listbox>
 )";
 
-struct TextPanel
+struct TextPanel : ShownPanel
 {
     TextPanel()
     {
-        const QString folder = dir.filePath(QStringLiteral("gp_skins/test"));
+        const QString folder = this->folder();
         QDir().mkpath(folder);
         solidStrip(folder + QStringLiteral("/bg.png"), 1, 320, 240, false,
                    [](int) { return Background; });
         solidStrip(folder + QStringLiteral("/combo.png"), 7, 12, 20, false, comboColour);
-        writeSkin(dir, TextSkin);
-        auto owned = std::make_unique<ControlBench>(folder);
-        bench = owned.get();
-        bench->attach(&host);
-        loaded = bench->load() == 0;
-        bench->fitHostWindow();
-        bench->setPaintUngrouped(true);
-        bench->showAllObjects();
-        int id = 100;
-        for (const auto &object : bench->objects()) {
-            object->setControlId(id++);
-            object->setHostWidget(&host);
-        }
-        host.setBench(std::move(owned));
-        host.show();
-        exposed = QTest::qWaitForWindowExposed(&host);
-        driver.host = &host;
-        notes().clear();
-        bench->invalidated.clear();
+        load(TextSkin, 100);
     }
-
-    template <typename Kind>
-    Kind *find(const char *name) const
-    {
-        return dynamic_cast<Kind *>(bench->findObject(std::string_view(name)));
-    }
-    QImage shot()
-    {
-        host.repaint();
-        return host.grab().toImage();
-    }
-
-    QTemporaryDir dir;
-    tcKWGuiWidget host;
-    ControlBench *bench = nullptr;
-    HostDriver driver;
-    bool loaded = false;
-    bool exposed = false;
 };
-
-std::string noteOf(const char *what, const tcGuiObject *object, int value)
-{
-    return std::string(what) + " " + std::to_string(object->controlId()) + " " +
-           std::to_string(value);
-}
 
 // Points on the button area of a combo.
 QPoint upperHalf(const tcGuiCombo *combo)
