@@ -17,6 +17,7 @@
 #include "tcPackage.h"
 #include "tcParamCatalogue.h"
 #include "tcMeterStore.h"
+#include "CPresetsDlg.h"
 #include "tcPresetGrabber.h"
 #include "tcPresetKey.h"
 #include "tcPresetPusher.h"
@@ -207,9 +208,7 @@ void tcApWidget::buildMenu()
     QMenu *presets = m_menu->addMenu(QStringLiteral("Presets"));
     presets->addAction(QStringLiteral("Take..."), this, &tcApWidget::slot_pset_take);
     presets->addAction(QStringLiteral("Save..."), this, &tcApWidget::slot_pset_save);
-    // The library arrives with the preset library dialog.
-    presets->addAction(QStringLiteral("Library..."), this, &tcApWidget::slot_preset_dlg)
-        ->setEnabled(false);
+    presets->addAction(QStringLiteral("Library..."), this, &tcApWidget::slot_preset_dlg);
 }
 
 void tcApWidget::connectOwnSignals()
@@ -1151,8 +1150,20 @@ void tcApWidget::slot_choose_skin()
     }
 }
 
-// The library arrives with the preset library dialog; until then its menu entry is disabled.
-void tcApWidget::slot_preset_dlg() {}
+void tcApWidget::slot_preset_dlg()
+{
+    tcLibraryContext context;
+    context.transfer = m_presetTransfer.get();
+    context.store = m_mainStore.get();
+    context.data = m_folders.data;
+    context.presets = m_folders.presets;
+    context.favorites = m_folders.favorites;
+    CPresetsDlg dialog(m_state == OnLine, this, context);
+    connect(this, &tcApWidget::sig_summary_changed, &dialog, &CPresetsDlg::slot_populate_arc_list);
+    connect(&dialog, &CPresetsDlg::sig_ptree_change, this, &tcApWidget::slot_ptree_change);
+    dialog.exec();
+    disconnect(&dialog, &CPresetsDlg::sig_ptree_change, this, &tcApWidget::slot_ptree_change);
+}
 
 void tcApWidget::createPresetTransfer()
 {

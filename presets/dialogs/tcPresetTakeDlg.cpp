@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIcon>
 #include <QTreeWidget>
 
 namespace {
@@ -37,19 +36,21 @@ tcPresetTakeDlg::tcPresetTakeDlg(bool onLine, const QString &deviceName, QWidget
     m_tree->setHeaderLabels({QStringLiteral("Presets")});
     m_tree->setMouseTracking(true);
     layout->addWidget(m_tree);
+    follow_folder_expansion(m_tree);
 
+    const tcPresetIcons icons;
     if (!m_favorites.isEmpty() && m_store) {
-        addFolder(nullptr, folder_tree(m_favorites, m_favorites, *m_store));
+        add_preset_folder_tree(m_tree, nullptr, folder_tree(m_favorites, m_favorites, *m_store),
+                               icons, m_favorites, m_store);
     }
     QTreeWidgetItem *group = nullptr;
     if (m_onLine && m_transfer && m_transfer->context().table) {
         const tcPresetTable &table = *m_transfer->context().table;
         group = new QTreeWidgetItem(m_tree);
         group->setText(0, QStringLiteral("Q9"));
-        group->setIcon(0, QIcon(QStringLiteral(":/Resources/folder.png")));
+        group->setIcon(0, icons.folder(false, false));
         group->setFlags(Qt::ItemIsEnabled);
         group->setData(0, TypeRole, GroupItem);
-        const QIcon doc(QStringLiteral(":/Resources/doc.png"));
         for (int slot = 0; slot < tcPresetTable::SlotCount; ++slot) {
             const PSET_SUMMARY entry = table.entry(slot);
             if (!entry.used || entry.lock == HiddenLockState) {
@@ -57,7 +58,7 @@ tcPresetTakeDlg::tcPresetTakeDlg(bool onLine, const QString &deviceName, QWidget
             }
             auto *item = new QTreeWidgetItem(group);
             item->setText(0, QString::fromLatin1(entry.name_text().c_str()));
-            item->setIcon(0, doc);
+            item->setIcon(0, icons.file(false));
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             item->setData(0, TypeRole, ProcessorPreset + slot);
         }
@@ -69,29 +70,6 @@ tcPresetTakeDlg::tcPresetTakeDlg(bool onLine, const QString &deviceName, QWidget
     }
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this,
             &tcPresetTakeDlg::slot_tree_double_clicked);
-}
-
-void tcPresetTakeDlg::addFolder(QTreeWidgetItem *parentItem, const tcPresetFolderNode &node)
-{
-    auto *item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(m_tree);
-    item->setText(0, node.name);
-    item->setIcon(0, QIcon(node.inPackage ? QStringLiteral(":/Resources/pfolder.png")
-                                          : QStringLiteral(":/Resources/folder.png")));
-    item->setData(0, TypeRole, node.inPackage ? PackageFolder : FavoritesFolder);
-    item->setData(0, PathRole, node.path);
-    for (const tcPresetFolderNode &child : node.children) {
-        addFolder(item, child);
-    }
-    for (const tcPresetFileItem &file : folder_list_preset_items(node.path, m_favorites, *m_store)) {
-        auto *fileItem = new QTreeWidgetItem(item);
-        QString name = file.name;
-        name.chop(3); // ".q9"
-        fileItem->setText(0, name);
-        fileItem->setIcon(0, QIcon(file.inPackage ? QStringLiteral(":/Resources/pdoc.png")
-                                                  : QStringLiteral(":/Resources/doc.png")));
-        fileItem->setData(0, TypeRole, file.inPackage ? PackageFile : FavoriteFile);
-        fileItem->setData(0, PathRole, file.path);
-    }
 }
 
 void tcPresetTakeDlg::slot_tree_double_clicked(QTreeWidgetItem *item, int)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tcPresetTreeItems.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -7,7 +9,6 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class tcIniStore;
 class tcPresetTransfer;
-struct tcPresetFolderNode;
 
 // Picks a processor preset or a favorite file and recalls it into the current channel with a
 // double click. Not modal; it stays open after a take.
@@ -17,14 +18,14 @@ class tcPresetTakeDlg : public QDialog
 
 public:
     // Item types (user role, column 0).
-    static constexpr int GroupItem = 0;
-    static constexpr int FavoritesFolder = 0x2001;
-    static constexpr int FavoriteFile = 0x2002;
-    static constexpr int PackageFolder = 0x2004;
-    static constexpr int PackageFile = 0x2008;
-    static constexpr int ProcessorPreset = 0x8000;
-    static constexpr int TypeRole = Qt::UserRole;
-    static constexpr int PathRole = Qt::UserRole + 1;
+    static constexpr int GroupItem = tcPresetItem::GroupItem;
+    static constexpr int FavoritesFolder = tcPresetItem::FavoritesFolder;
+    static constexpr int FavoriteFile = tcPresetItem::FavoriteFile;
+    static constexpr int PackageFolder = tcPresetItem::PackageFolder;
+    static constexpr int PackageFile = tcPresetItem::PackageFile;
+    static constexpr int ProcessorPreset = tcPresetItem::ProcessorPreset;
+    static constexpr int TypeRole = tcPresetItem::TypeRole;
+    static constexpr int PathRole = tcPresetItem::PathRole;
 
     // transfer: the preset operations (its table gives the processor presets); favorites: the
     // favorites folder; store: the main store holding the installed package list.
@@ -37,8 +38,6 @@ public slots:
     void slot_tree_double_clicked(QTreeWidgetItem *item, int column);
 
 private:
-    void addFolder(QTreeWidgetItem *parentItem, const tcPresetFolderNode &node);
-
     bool m_onLine;
     tcPresetTransfer *m_transfer;
     QString m_favorites;

@@ -234,6 +234,7 @@ void tcLinkProbe::link_install_factory_presets()
 void tcLinkProbe::link_summary_changed()
 {
     record(QStringLiteral("summary"));
+    emit sig_summary_changed();
 }
 
 void tcLinkProbe::link_mac_address(const uint8_t *mac)

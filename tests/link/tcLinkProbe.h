@@ -89,6 +89,10 @@ public:
 
     tcVersionRecord version() const;
 
+signals:
+    // The processor's preset table changed (emitted on the thread that was told).
+    void sig_summary_changed();
+
 private:
     static void on_data(void *context, const uint8_t *bytes, int count);
     static void on_state(void *context, int code);

@@ -1,0 +1,130 @@
+#include "tcPresetTreeItems.h"
+
+#include "tcPresetIndex.h"
+
+#include <QObject>
+#include <QTreeWidget>
+
+namespace tcPresetItem {
+int type(const QTreeWidgetItem *item)
+{
+    return item ? item->data(0, TypeRole).toInt() : -1;
+}
+
+QString path(const QTreeWidgetItem *item)
+{
+    return item ? item->data(0, PathRole).toString() : QString();
+}
+} // namespace tcPresetItem
+
+tcPresetIcons::tcPresetIcons()
+    : folderIcon(QStringLiteral(":/Resources/folder.png")),
+      openFolderIcon(QStringLiteral(":/Resources/ofolder.png")),
+      packageFolderIcon(QStringLiteral(":/Resources/pfolder.png")),
+      openPackageFolderIcon(QStringLiteral(":/Resources/opfolder.png")),
+      docIcon(QStringLiteral(":/Resources/doc.png")),
+      packageDocIcon(QStringLiteral(":/Resources/pdoc.png")),
+      lockedDocIcon(QStringLiteral(":/Resources/updoc.png")),
+      hiddenDocIcon(QStringLiteral(":/Resources/mpdoc.png"))
+{
+}
+
+QIcon tcPresetIcons::folder(bool package, bool open) const
+{
+    if (package) {
+        return open ? openPackageFolderIcon : packageFolderIcon;
+    }
+    return open ? openFolderIcon : folderIcon;
+}
+
+QIcon tcPresetIcons::file(bool package) const
+{
+    return package ? packageDocIcon : docIcon;
+}
+
+QIcon tcPresetIcons::slot(int lock) const
+{
+    switch (lock) {
+    case 1:
+        return lockedDocIcon;
+    case 2:
+        return packageDocIcon;
+    case 3:
+        return hiddenDocIcon;
+    default:
+        return docIcon;
+    }
+}
+
+QColor tcPresetIcons::slotColour(int lock)
+{
+    switch (lock) {
+    case 1:
+        return QColor::fromRgba(0xFF0000C0);
+    case 2:
+        return QColor::fromRgba(0xFFC00000);
+    case 3:
+        return QColor::fromRgba(0xFF808000);
+    default:
+        return QColor::fromRgba(0xFF000000);
+    }
+}
+
+QTreeWidgetItem *add_preset_folder_item(QTreeWidget *tree, QTreeWidgetItem *parent,
+                                        const tcPresetFolderNode &node, const tcPresetIcons &icons)
+{
+    auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+    item->setText(0, node.name);
+    item->setIcon(0, icons.folder(node.inPackage, false));
+    item->setData(0, tcPresetItem::TypeRole,
+                  node.inPackage ? tcPresetItem::PackageFolder : tcPresetItem::FavoritesFolder);
+    item->setData(0, tcPresetItem::PathRole, node.path);
+    return item;
+}
+
+QTreeWidgetItem *add_preset_file_item(QTreeWidget *tree, QTreeWidgetItem *parent,
+                                      const tcPresetFileItem &file, const tcPresetIcons &icons)
+{
+    auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+    QString name = file.name;
+    if (name.endsWith(QLatin1String(".q9"), Qt::CaseInsensitive)) {
+        name.chop(3);
+    }
+    item->setText(0, name);
+    item->setIcon(0, icons.file(file.inPackage));
+    item->setData(0, tcPresetItem::TypeRole,
+                  file.inPackage ? tcPresetItem::PackageFile : tcPresetItem::FavoriteFile);
+    item->setData(0, tcPresetItem::PathRole, file.path);
+    return item;
+}
+
+QTreeWidgetItem *add_preset_folder_tree(QTreeWidget *tree, QTreeWidgetItem *parent,
+                                        const tcPresetFolderNode &node, const tcPresetIcons &icons,
+                                        const QString &favorites, const tcIniStore *store)
+{
+    QTreeWidgetItem *item = add_preset_folder_item(tree, parent, node, icons);
+    for (const tcPresetFolderNode &child : node.children) {
+        add_preset_folder_tree(tree, item, child, icons, favorites, store);
+    }
+    if (store) {
+        for (const tcPresetFileItem &file : folder_list_preset_items(node.path, favorites, *store)) {
+            add_preset_file_item(tree, item, file, icons);
+        }
+    }
+    return item;
+}
+
+void follow_folder_expansion(QTreeWidget *tree)
+{
+    const auto show = [](QTreeWidgetItem *item, bool open) {
+        const int type = tcPresetItem::type(item);
+        if (type == tcPresetItem::FavoritesFolder || type == tcPresetItem::PackageFolder) {
+            const tcPresetIcons icons;
+            item->setIcon(0, icons.folder(type == tcPresetItem::PackageFolder, open));
+        }
+    };
+    QObject::connect(tree, &QTreeWidget::itemExpanded, tree,
+                     [show](QTreeWidgetItem *item) { show(item, true); });
+    QObject::connect(tree, &QTreeWidget::itemCollapsed, tree,
+                     [show](QTreeWidgetItem *item) { show(item, false); });
+}
