@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tcPDlgListBox.h"
 #include "tcPresetList.h"
 
 #include <QDialog>
@@ -14,7 +15,6 @@ class tcIniStore;
 class tcPDlgArcBox;
 class tcPDlgFavFilesBox;
 class tcPDlgFavFoldersBox;
-class tcPDlgListBox;
 class tcPresetTransfer;
 
 // What the library works on besides the on-line flag. The main window owns all of it for the

@@ -3,6 +3,7 @@
 #include "CPresetsDlg.h"
 #include "CPresetsViewDlg.h"
 #include "tcLiveSettings.h"
+#include "tcPackageFlows.h"
 #include "tcPresetList.h"
 #include "tcPresetPrint.h"
 #include "tcPresetSaveDlg.h"
@@ -494,6 +495,15 @@ void tcPDlgArcBox::slot_view_live()
     view.exec();
 }
 
-void tcPDlgArcBox::slot_create_factory_pkg() {}
+void tcPDlgArcBox::slot_create_factory_pkg()
+{
+    const QList<int> chosen = selected_slots();
+    if (!chosen.isEmpty()) {
+        fpp_create_flow(this, presetsDialog()->transfer(), chosen);
+    }
+}
 
-void tcPDlgArcBox::slot_install_factory_pkg() {}
+void tcPDlgArcBox::slot_install_factory_pkg()
+{
+    fpp_install_flow(this, presetsDialog()->transfer());
+}

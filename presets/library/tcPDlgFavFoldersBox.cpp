@@ -5,6 +5,7 @@
 #include "PresetsNewFolderDlg.h"
 #include "tcApIface.h"
 #include "tcLiveSettings.h"
+#include "tcPackageFlows.h"
 #include "tcPackageList.h"
 #include "tcPresetFile.h"
 #include "tcPresetIndex.h"
@@ -447,6 +448,22 @@ void tcPDlgFavFoldersBox::slot_delete()
     emit sig_ptree_change();
 }
 
-void tcPDlgFavFoldersBox::slot_install_pkg() {}
+void tcPDlgFavFoldersBox::slot_install_pkg()
+{
+    const tcLibraryContext &context = presetsDialog()->context();
+    if (!context.store) {
+        return;
+    }
+    if (pkg_install_flow(presetsDialog(), *context.store, context.favorites)) {
+        populate();
+        emit sig_ptree_change();
+    }
+}
 
-void tcPDlgFavFoldersBox::slot_build_pkg() {}
+void tcPDlgFavFoldersBox::slot_build_pkg()
+{
+    const QString folder = folderOf(selectedFolder());
+    if (!folder.isEmpty()) {
+        pkg_build_flow(presetsDialog(), folder);
+    }
+}
