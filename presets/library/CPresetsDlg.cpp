@@ -55,9 +55,9 @@ CPresetsDlg::CPresetsDlg(bool onLine, QWidget *parent, const tcLibraryContext &c
     m_menuBar = new QMenuBar(this);
     layout->setMenuBar(m_menuBar);
 
-    for (tcPDlgListBox *pane : {static_cast<tcPDlgListBox *>(m_arc),
-                                static_cast<tcPDlgListBox *>(m_folders),
-                                static_cast<tcPDlgListBox *>(m_files)}) {
+    for (tcPDlgListBox *pane :
+         {static_cast<tcPDlgListBox *>(m_arc), static_cast<tcPDlgListBox *>(m_folders),
+          static_cast<tcPDlgListBox *>(m_files)}) {
         connect(pane, &tcPDlgListBox::sig_take_my_menu, this, &CPresetsDlg::slot_take_my_menu);
     }
     connect(m_folders, &QTreeWidget::currentItemChanged, this,

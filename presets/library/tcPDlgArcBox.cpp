@@ -441,9 +441,10 @@ void tcPDlgArcBox::report(Report kind)
                 return;
             }
             // The report cannot be made without the preset; say so rather than show nothing.
-            QMessageBox::warning(this, QStringLiteral("Preset Transfer"),
-                                 tcPresetTransfer::failure_text(true, end, {slotLabel(slot, entry)}),
-                                 QMessageBox::Ok);
+            QMessageBox::warning(
+                this, QStringLiteral("Preset Transfer"),
+                tcPresetTransfer::failure_text(true, end, {slotLabel(slot, entry)}),
+                QMessageBox::Ok);
             continue;
         }
         const QString name = QString::fromLatin1(entry.name_text().c_str());
@@ -452,8 +453,7 @@ void tcPDlgArcBox::report(Report kind)
             preset_print(this, settings, context.globals, guru, name + QStringLiteral(".q9"));
             break;
         case Report::Export:
-            preset_csv_export(this, settings, context.globals, guru, name,
-                              dialog->context().data);
+            preset_csv_export(this, settings, context.globals, guru, name, dialog->context().data);
             break;
         case Report::View: {
             CPresetsViewDlg view(settings, &entry, context.globals, guru, this);

@@ -49,7 +49,7 @@ public:
     QAction *actionUnlock() const { return m_unlock; }
     QAction *actionFactoryLock() const { return m_factoryLock; } // none outside technician mode
     QAction *actionInstallFactory() const { return m_installFactory; }
-    QAction *actionCreateFactory() const { return m_createFactory; }   // none outside guru mode
+    QAction *actionCreateFactory() const { return m_createFactory; } // none outside guru mode
     QAction *actionView() const { return m_view; }
     QAction *actionViewLive() const { return m_viewLive; } // none outside guru mode
     QAction *actionDiff() const { return m_diff; }

@@ -145,7 +145,7 @@ tcPDlgFavFilesBox::tcPDlgFavFilesBox(CPresetsDlg *dialog, bool onLine, QWidget *
 
     populate(dialog->context().favorites);
     if (QTreeWidgetItem *first = topLevelItem(0)) {
-        setCurrentItem(first, 0, QItemSelectionModel::ClearAndSelect);
+        setCurrentItem(first, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     update_actions();
 }
@@ -222,9 +222,8 @@ void tcPDlgFavFilesBox::load_entries(const QStringList &ids, tcPresetList &list)
         SETTINGS settings;
         const int code = pset_read(path, summary, settings);
         if (code != tcPsetCode::Ok) {
-            pset_report_error_after(self, QStringLiteral("Error copying preset:\n") + path +
-                                              QLatin1Char('\n'),
-                                    code);
+            pset_report_error_after(
+                self, QStringLiteral("Error copying preset:\n") + path + QLatin1Char('\n'), code);
             continue;
         }
         list.append(summary, settings);

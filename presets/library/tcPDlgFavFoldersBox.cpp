@@ -32,10 +32,8 @@ void information(QWidget *parent, const QString &title, const QString &text)
 // False when the folder itself could not be removed.
 bool removeFolderTree(const QString &path)
 {
-    const QFileInfoList entries =
-        QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                     QDir::NoDotAndDotDot,
-                                 QDir::Name);
+    const QFileInfoList entries = QDir(path).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &entry : entries) {
         if (entry.isSymLink() || !entry.isDir()) {
             QFile::remove(entry.filePath());
@@ -130,14 +128,13 @@ void tcPDlgFavFoldersBox::populate()
         return;
     }
     const tcPresetIcons icons;
-    QTreeWidgetItem *root =
-        add_preset_folder_tree(this, nullptr,
-                               folder_tree(context.favorites, context.favorites, *context.store),
-                               icons, context.favorites, nullptr);
+    QTreeWidgetItem *root = add_preset_folder_tree(
+        this, nullptr, folder_tree(context.favorites, context.favorites, *context.store), icons,
+        context.favorites, nullptr);
     // The root is the favorites folder itself, never a package.
     root->setData(0, tcPresetItem::TypeRole, tcPresetItem::FavoritesFolder);
-    root->setIcon(0, icons.folder(false, false));
     root->setExpanded(true);
+    root->setIcon(0, icons.folder(false, true));
     setCurrentItem(root);
     update_actions();
 }
@@ -173,8 +170,8 @@ bool tcPDlgFavFoldersBox::isPackageRoot(const QTreeWidgetItem *item) const
 
 bool tcPDlgFavFoldersBox::isProtected(const QTreeWidgetItem *item) const
 {
-    return item && ((tcPresetItem::type(item) & tcPresetItem::PackageFolderBit) ||
-                    isPackageRoot(item));
+    return item &&
+           ((tcPresetItem::type(item) & tcPresetItem::PackageFolderBit) || isPackageRoot(item));
 }
 
 void tcPDlgFavFoldersBox::add_menus(QMenuBar *bar)
@@ -311,7 +308,7 @@ void tcPDlgFavFoldersBox::slot_new_folder()
         node.path = QDir(folder).filePath(name);
         QTreeWidgetItem *created = add_preset_folder_item(this, item, node, tcPresetIcons());
         item->setExpanded(true);
-        setCurrentItem(created, 0, QItemSelectionModel::ClearAndSelect);
+        setCurrentItem(created, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         scrollToItem(created);
     }
     emit currentItemChanged(currentItem(), nullptr);
@@ -342,8 +339,8 @@ void tcPDlgFavFoldersBox::slot_save()
     if (!settings) {
         return;
     }
-    const QString path = folder + QLatin1Char('/') + QString::fromLatin1(dialog.name()) +
-                         QStringLiteral(".q9");
+    const QString path =
+        folder + QLatin1Char('/') + QString::fromLatin1(dialog.name()) + QStringLiteral(".q9");
     PSET_SUMMARY current;
     context.live->copy_summary(channel, current);
     PSET_SUMMARY summary;
@@ -394,9 +391,9 @@ void tcPDlgFavFoldersBox::slot_rename()
     QDir parentDir = info.dir();
     const QString newName = QString::fromLatin1(dialog.name());
     // A rename onto an existing name would replace an empty folder of that name.
-    const bool renamed = newName == info.fileName() ||
-                         (!QFileInfo::exists(parentDir.filePath(newName)) &&
-                          parentDir.rename(info.fileName(), newName));
+    const bool renamed =
+        newName == info.fileName() || (!QFileInfo::exists(parentDir.filePath(newName)) &&
+                                       parentDir.rename(info.fileName(), newName));
     if (renamed) {
         populate();
     } else {
@@ -430,8 +427,8 @@ void tcPDlgFavFoldersBox::slot_delete()
     if (packageRoot) {
         text += QStringLiteral("\n\nThis is a preset package folder!!!");
     }
-    QMessageBox question(QMessageBox::Question, title, text,
-                         QMessageBox::Yes | QMessageBox::No, this);
+    QMessageBox question(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                         this);
     question.setDefaultButton(packageRoot ? QMessageBox::No : QMessageBox::Yes);
     if (question.exec() == QMessageBox::No) {
         return;

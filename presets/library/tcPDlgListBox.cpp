@@ -159,7 +159,8 @@ void tcPDlgListBox::dragMoveEvent(QDragMoveEvent *event)
     event->acceptProposedAction();
     if (m_highlightDrop) {
         if (QTreeWidgetItem *item = itemAt(event->position().toPoint())) {
-            setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect);
+            setCurrentItem(item, 0,
+                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         }
     }
 }

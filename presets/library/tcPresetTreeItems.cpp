@@ -26,8 +26,7 @@ tcPresetIcons::tcPresetIcons()
       packageDocIcon(QStringLiteral(":/Resources/pdoc.png")),
       lockedDocIcon(QStringLiteral(":/Resources/updoc.png")),
       hiddenDocIcon(QStringLiteral(":/Resources/mpdoc.png"))
-{
-}
+{}
 
 QIcon tcPresetIcons::folder(bool package, bool open) const
 {
@@ -107,7 +106,8 @@ QTreeWidgetItem *add_preset_folder_tree(QTreeWidget *tree, QTreeWidgetItem *pare
         add_preset_folder_tree(tree, item, child, icons, favorites, store);
     }
     if (store) {
-        for (const tcPresetFileItem &file : folder_list_preset_items(node.path, favorites, *store)) {
+        for (const tcPresetFileItem &file :
+             folder_list_preset_items(node.path, favorites, *store)) {
             add_preset_file_item(tree, item, file, icons);
         }
     }

@@ -17,17 +17,17 @@
 #include "tcSimServer.h"
 
 #include <QAction>
-#include <QDrag>
-#include <QDragEnterEvent>
-#include <QMimeData>
 #include <QApplication>
 #include <QDir>
+#include <QDrag>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -313,8 +313,8 @@ struct Rig
     // Selects a folder with a click and waits until the file pane shows it.
     void showFolder(const QString &name)
     {
-        QTreeWidgetItem *item = name.isEmpty() ? folders()->topLevelItem(0)
-                                               : findFolder(folders(), name);
+        QTreeWidgetItem *item =
+            name.isEmpty() ? folders()->topLevelItem(0) : findFolder(folders(), name);
         QVERIFY2(item, qPrintable(name));
         click(folders(), item);
         const QString path = tcPresetItem::path(item);
@@ -496,8 +496,7 @@ void tst_presetLibrary::sortKeepsTheOrderAfterReopening()
     key(files, Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(texts(files), (QStringList{"Charlie", "Delta", "Alpha", "Bravo"}));
     QVERIFY(!files->actionSortDown()->isEnabled()); // the last row is selected
-    QCOMPARE(idx_read(folder),
-             (QStringList{"Charlie.q9", "Delta.q9", "Alpha.q9", "Bravo.q9"}));
+    QCOMPARE(idx_read(folder), (QStringList{"Charlie.q9", "Delta.q9", "Alpha.q9", "Bravo.q9"}));
 
     // Closed and opened again: the order is the kept one.
     rig.dialog->close();
@@ -572,18 +571,24 @@ void tst_presetLibrary::deleteIsRefusedForLockedSlots()
 }
 
 namespace {
-const QStringList ArcActions = {"Save",  "Take",     "Copy",   "Paste",  "Delete",
-                                "Rename", "Lock",    "Unlock", "View",   "Diff",
-                                "Print", "Export",   "Install factory"};
+const QStringList ArcActions = {"Save",   "Take",   "Copy",           "Paste", "Delete",
+                                "Rename", "Lock",   "Unlock",         "View",  "Diff",
+                                "Print",  "Export", "Install factory"};
 
 QList<QPair<QString, QAction *>> arcActions(tcPDlgArcBox *arc)
 {
-    return {{"Save", arc->actionSave()},     {"Take", arc->actionTake()},
-            {"Copy", arc->actionCopy()},     {"Paste", arc->actionPaste()},
-            {"Delete", arc->actionDelete()}, {"Rename", arc->actionRename()},
-            {"Lock", arc->actionLock()},     {"Unlock", arc->actionUnlock()},
-            {"View", arc->actionView()},     {"Diff", arc->actionDiff()},
-            {"Print", arc->actionPrint()},   {"Export", arc->actionExport()},
+    return {{"Save", arc->actionSave()},
+            {"Take", arc->actionTake()},
+            {"Copy", arc->actionCopy()},
+            {"Paste", arc->actionPaste()},
+            {"Delete", arc->actionDelete()},
+            {"Rename", arc->actionRename()},
+            {"Lock", arc->actionLock()},
+            {"Unlock", arc->actionUnlock()},
+            {"View", arc->actionView()},
+            {"Diff", arc->actionDiff()},
+            {"Print", arc->actionPrint()},
+            {"Export", arc->actionExport()},
             {"Install factory", arc->actionInstallFactory()}};
 }
 } // namespace
@@ -595,22 +600,22 @@ void tst_presetLibrary::processorPaneEnabling_data()
     QTest::addColumn<bool>("clipboard");
     QTest::addColumn<QStringList>("enabled");
     QTest::newRow("off line") << false << QList<int>{} << false << QStringList{"Install factory"};
-    QTest::newRow("nothing selected") << true << QList<int>{} << false
-                                      << QStringList{"Install factory"};
-    QTest::newRow("one used slot") << true << QList<int>{0} << false
-                                   << QStringList{"Save", "Take", "Copy", "Delete", "Rename",
-                                                  "Lock", "Unlock", "View", "Diff", "Print",
-                                                  "Export", "Install factory"};
+    QTest::newRow("nothing selected")
+        << true << QList<int>{} << false << QStringList{"Install factory"};
+    QTest::newRow("one used slot")
+        << true << QList<int>{0} << false
+        << QStringList{"Save",   "Take", "Copy", "Delete", "Rename", "Lock",
+                       "Unlock", "View", "Diff", "Print",  "Export", "Install factory"};
     QTest::newRow("one used slot, clipboard filled")
         << true << QList<int>{0} << true
-        << QStringList{"Save", "Take", "Copy", "Paste", "Delete", "Rename", "Lock", "Unlock",
-                       "View", "Diff", "Print", "Export", "Install factory"};
-    QTest::newRow("slots 3 and 5, 5 empty") << true << QList<int>{2, 4} << true
-                                            << QStringList{"Delete", "Rename", "Lock", "Unlock",
-                                                           "Install factory"};
-    QTest::newRow("one empty slot") << true << QList<int>{4} << false
-                                    << QStringList{"Save", "Take", "Delete", "Rename", "Lock",
-                                                   "Unlock", "Install factory"};
+        << QStringList{"Save",   "Take", "Copy", "Paste", "Delete", "Rename",         "Lock",
+                       "Unlock", "View", "Diff", "Print", "Export", "Install factory"};
+    QTest::newRow("slots 3 and 5, 5 empty")
+        << true << QList<int>{2, 4} << true
+        << QStringList{"Delete", "Rename", "Lock", "Unlock", "Install factory"};
+    QTest::newRow("one empty slot")
+        << true << QList<int>{4} << false
+        << QStringList{"Save", "Take", "Delete", "Rename", "Lock", "Unlock", "Install factory"};
 }
 
 void tst_presetLibrary::processorPaneEnabling()
@@ -638,8 +643,8 @@ void tst_presetLibrary::processorPaneEnabling()
 }
 
 namespace {
-const QStringList FileActions = {"Save", "Take",     "Copy",   "Paste", "Delete", "Rename",
-                                 "Up",   "Down",     "View",   "Diff",  "Print",  "Export"};
+const QStringList FileActions = {"Save", "Take", "Copy", "Paste", "Delete", "Rename",
+                                 "Up",   "Down", "View", "Diff",  "Print",  "Export"};
 
 QList<QPair<QString, QAction *>> fileActions(tcPDlgFavFilesBox *files)
 {
@@ -725,16 +730,15 @@ void tst_presetLibrary::folderPaneEnabling_data()
     QTest::addColumn<bool>("clipboard");
     QTest::addColumn<QStringList>("enabled");
     QTest::newRow("none") << "-" << true << QStringList{"Install"};
-    QTest::newRow("root, empty clipboard") << "" << false
-                                           << QStringList{"New Folder", "Save", "Install"};
+    QTest::newRow("root, empty clipboard")
+        << "" << false << QStringList{"New Folder", "Save", "Install"};
     QTest::newRow("root, clipboard filled")
         << "" << true << QStringList{"New Folder", "Save", "Paste", "Install"};
     QTest::newRow("ordinary folder")
         << "Evening" << true
         << QStringList{"New Folder", "Save", "Paste", "Delete", "Rename", "Build", "Install"};
     QTest::newRow("package root") << "Pack" << true << QStringList{"Delete", "Build", "Install"};
-    QTest::newRow("folder inside a package") << "inner" << true
-                                             << QStringList{"Build", "Install"};
+    QTest::newRow("folder inside a package") << "inner" << true << QStringList{"Build", "Install"};
 }
 
 void tst_presetLibrary::folderPaneEnabling()
@@ -784,18 +788,17 @@ void tst_presetLibrary::menuBarFollowsTheFocusedPane()
     // The file pane has the focus when the dialog opens.
     QTRY_COMPARE(rig.dialog->menuOwner(), static_cast<tcPDlgListBox *>(rig.files()));
     QCOMPARE(menus(), (QStringList{"&File", "  Save", "  Take", "&Edit", "  Copy", "  Paste",
-                                   "  Delete", "  Rename...", "  Sort Up", "  Sort Down",
-                                   "&View", "  Settings...", "  Diff...", "  Print...",
-                                   "  CSV Export..."}));
+                                   "  Delete", "  Rename...", "  Sort Up", "  Sort Down", "&View",
+                                   "  Settings...", "  Diff...", "  Print...", "  CSV Export..."}));
 
     // A click into the processor pane gives it the menu bar.
     click(rig.arc(), rig.arc()->topLevelItem(0));
     QCOMPARE(rig.dialog->menuOwner(), static_cast<tcPDlgListBox *>(rig.arc()));
     const QList<QAction *> arcMenus = bar->actions();
-    QCOMPARE(menus(), (QStringList{"&File", "  Save", "  Take", "&Edit", "  Copy", "  Paste",
-                                   "  Delete", "  Rename...", "  Lock Preset", "  Un-Lock Preset",
-                                   "&View", "  Settings...", "  Diff...", "  Print...",
-                                   "  Export..."}));
+    QCOMPARE(menus(),
+             (QStringList{"&File", "  Save", "  Take", "&Edit", "  Copy", "  Paste", "  Delete",
+                          "  Rename...", "  Lock Preset", "  Un-Lock Preset", "&View",
+                          "  Settings...", "  Diff...", "  Print...", "  Export..."}));
     // Clicking it again changes nothing.
     click(rig.arc(), rig.arc()->topLevelItem(1));
     QCOMPARE(bar->actions(), arcMenus);
@@ -840,7 +843,8 @@ void tst_presetLibrary::filePaneHeader_data()
 {
     QTest::addColumn<QString>("relative"); // below the presets folder
     QTest::addColumn<QString>("header");
-    QTest::newRow("the favorites folder") << "favorites" << "favorites";
+    QTest::newRow("the favorites folder") << "favorites"
+                                          << "favorites";
     QTest::newRow("exactly 25 characters") << "favorites/Studio A Mornin"
                                            << "favorites\\Studio A Mornin";
     QTest::newRow("26 characters") << "favorites/Studio A Morning"
