@@ -94,9 +94,8 @@ void fillFavorites(const QString &favorites)
     for (int folder = 0; folder < Folders; ++folder) {
         // The favorites folder itself is the first of the fifty.
         const QString path = folder == 0 ? favorites
-                                         : QDir(favorites).filePath(
-                                               QStringLiteral("Show %1").arg(folder, 2, 10,
-                                                                             QLatin1Char('0')));
+                                         : QDir(favorites).filePath(QStringLiteral("Show %1").arg(
+                                               folder, 2, 10, QLatin1Char('0')));
         QDir().mkpath(path);
         QStringList names;
         for (int file = 0; file < FilesPerFolder; ++file) {

@@ -8,6 +8,7 @@
 #include "tcPDlgArcBox.h"
 #include "tcPDlgFavFilesBox.h"
 #include "tcPDlgFavFoldersBox.h"
+#include "tcPackageFlows.h"
 #include "tcPackageList.h"
 #include "tcPresetFile.h"
 #include "tcPresetIndex.h"
@@ -374,6 +375,8 @@ private slots:
     void presetNamesCannotLeaveTheFolder();
     void folderDeleteRemovesLinksNotTheirTargets();
     void renameOntoAnExistingFileChangesNothing();
+    void presetPackagesThroughTheFolderPane();
+    void factoryPackageThroughTheProcessorPane();
 };
 
 void tst_presetLibrary::copyThreeSlotsAndPasteAtAnother()
@@ -956,6 +959,96 @@ void tst_presetLibrary::renameOntoAnExistingFileChangesNothing()
     QCOMPARE(pset_read(rig.favorite("Morning.q9"), summary, settings), 0);
     QCOMPARE(nameOf(summary), QByteArray("Morning"));
     QCOMPARE(idx_read(rig.library.favorites), (QStringList{"Morning.q9", "Evening.q9"}));
+}
+
+namespace {
+// Answers the package file choosers with a fixed path while it lives.
+struct Chooser
+{
+    QString path;
+    QStringList titles;
+    Chooser()
+    {
+        set_package_file_chooser([this](const tcPackageFileRequest &request) {
+            titles.append(request.title);
+            return path;
+        });
+    }
+    ~Chooser() { set_package_file_chooser({}); }
+};
+
+void chooseFromContextMenu(QTreeWidget *pane, QTreeWidgetItem *item, const QString &entry)
+{
+    onNextMenu([entry](QMenu *menu) { clickEntry(menu, entry); });
+    QTest::mouseClick(pane->viewport(), Qt::RightButton, {}, centreOf(pane, item));
+}
+} // namespace
+
+void tst_presetLibrary::presetPackagesThroughTheFolderPane()
+{
+    Rig rig;
+    QDir().mkpath(rig.favorite("Jingles"));
+    writePreset(rig.favorite("Jingles"), "Sting");
+    writePreset(rig.favorite("Jingles"), "Bed");
+    QVERIFY(rig.open(false));
+    Boxes boxes;
+    Chooser chooser;
+    chooser.path = rig.dir.filePath("jingles.pkg");
+    QSignalSpy treeChanges(rig.dialog.get(), &CPresetsDlg::sig_ptree_change);
+
+    rig.showFolder("Jingles");
+    chooseFromContextMenu(rig.folders(), findFolder(rig.folders(), "Jingles"),
+                          "Build Preset Package...");
+    QTRY_VERIFY(QFile::exists(chooser.path));
+
+    chooseFromContextMenu(rig.folders(), findFolder(rig.folders(), "Jingles"),
+                          "Install Preset Package...");
+    QTRY_VERIFY(findFolder(rig.folders(), "jingles"));
+    QCOMPARE(chooser.titles, (QStringList{"Build Preset Package", "Install Preset Package"}));
+    QVERIFY(boxes.seen.isEmpty());
+    // The tree was refilled: the root is current, the new folder a protected package.
+    QTreeWidgetItem *root = rig.folders()->topLevelItem(0);
+    QCOMPARE(rig.folders()->currentItem(), root);
+    QVERIFY(root->isExpanded());
+    QCOMPARE(tcPresetItem::type(findFolder(rig.folders(), "jingles")), tcPresetItem::PackageFolder);
+    QCOMPARE(treeChanges.count(), 1);
+    rig.showFolder("jingles");
+    QCOMPARE(texts(rig.files()), (QStringList{"Sting", "Bed"}));
+    QCOMPARE(tcPresetItem::type(rig.files()->topLevelItem(0)), tcPresetItem::PackageFile);
+}
+
+void tst_presetLibrary::factoryPackageThroughTheProcessorPane()
+{
+    auto sim = startSim();
+    QVERIFY(sim);
+    Rig rig;
+    rig.store->setInt("FACTORY", "GURU", 1);
+    QVERIFY(rig.openSim(*sim));
+    QVERIFY(rig.open(true));
+    Boxes boxes;
+    boxes.press = QMessageBox::Yes;
+    Chooser chooser;
+    chooser.path = rig.dir.filePath("studio.fpp");
+    tcPDlgArcBox *arc = rig.arc();
+    QVERIFY(arc->actionCreateFactory());
+
+    // Slots 2 and 4 into a factory package.
+    rig.selectSlots({1, 3});
+    chooseFromContextMenu(arc, arc->topLevelItem(3), "Create Factory Preset Package");
+    QTRY_VERIFY(QFile::exists(chooser.path));
+
+    // Installed again: the question names the presets it overwrites, then both slots hold
+    // factory-locked presets, and the pane shows them so.
+    chooseFromContextMenu(arc, arc->topLevelItem(0), "Install Factory Preset Package");
+    QTRY_COMPARE(sim->unit().preset_summary(3).lock, uint8_t(2));
+    QTRY_COMPARE(sim->unit().preset_summary(1).lock, uint8_t(2));
+    QVERIFY(!boxes.seen.isEmpty());
+    QCOMPARE(boxes.seen.first().title, QStringLiteral("Install Factory Preset Package"));
+    QVERIFY(boxes.seen.first().text.contains(QStringLiteral("slots 2,4")));
+    QCOMPARE(nameOf(sim->unit().preset_summary(3)), QByteArray("Newsreader"));
+    const QColor darkRed = QColor::fromRgba(0xFFC00000);
+    QTRY_COMPARE(arc->topLevelItem(1)->foreground(1).color(), darkRed);
+    QTRY_COMPARE(arc->topLevelItem(3)->foreground(1).color(), darkRed);
 }
 
 QTEST_MAIN(tst_presetLibrary)
