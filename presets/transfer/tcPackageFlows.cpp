@@ -53,7 +53,9 @@ void information(QWidget *parent, const QString &title, const QString &text)
 
 QString presetLabel(int slot, const QByteArray &name)
 {
-    return QStringLiteral("%1 \"%2\"").arg(slot + 1, 3, 10, QLatin1Char('0')).arg(QString::fromLatin1(name));
+    return QStringLiteral("%1 \"%2\"")
+        .arg(slot + 1, 3, 10, QLatin1Char('0'))
+        .arg(QString::fromLatin1(name));
 }
 
 QByteArray nameOf(const PSET_SUMMARY &summary)
@@ -115,23 +117,25 @@ QString fpp_install_question(const QList<int> &packageSlots, const tcPresetTable
             overwritten.append(slot);
         }
     }
-    const QString question = QStringLiteral("Are you sure you want to install new factory presets?");
+    const QString question =
+        QStringLiteral("Are you sure you want to install new factory presets?");
     if (overwritten.isEmpty()) {
         return question;
     }
     bool plural = false;
     const QString ranges = slot_ranges_text(overwritten, &plural);
-    return QStringLiteral("The new factory presets will overwrite %1non-factory preset%2 in slot%2 %3.\n")
-               .arg(plural ? QString() : QStringLiteral("a "), plural ? QStringLiteral("s") : QString(),
-                    ranges) +
+    return QStringLiteral(
+               "The new factory presets will overwrite %1non-factory preset%2 in slot%2 %3.\n")
+               .arg(plural ? QString() : QStringLiteral("a "),
+                    plural ? QStringLiteral("s") : QString(), ranges) +
            question;
 }
 
 void fpp_install_flow(QWidget *pane, tcPresetTransfer &transfer)
 {
     QPointer<QWidget> guard(pane);
-    const QString file = chooseFile({pane, QStringLiteral("Install Factory Preset Package"),
-                                     QString(), FactoryFilter, false});
+    const QString file = chooseFile(
+        {pane, QStringLiteral("Install Factory Preset Package"), QString(), FactoryFilter, false});
     if (file.isEmpty()) {
         return;
     }
@@ -244,8 +248,8 @@ bool fpp_install(QWidget *pane, tcPresetTransfer &transfer, const QString &file,
 void fpp_create_flow(QWidget *pane, tcPresetTransfer &transfer, const QList<int> &slotList)
 {
     QPointer<QWidget> guard(pane);
-    const QString file = chooseFile({pane, QStringLiteral("Build Factory Preset Package"),
-                                     QString(), FactoryFilter, true});
+    const QString file = chooseFile(
+        {pane, QStringLiteral("Build Factory Preset Package"), QString(), FactoryFilter, true});
     if (file.isEmpty()) {
         return;
     }
@@ -304,10 +308,10 @@ int fpp_create(QWidget *pane, tcPresetTransfer &transfer, const QString &file,
         if (progress) {
             progress->hide();
         }
-        QMessageBox::warning(guard, QStringLiteral("Preset Transfer"),
-                             tcPresetTransfer::failure_text(true, failure,
-                                                            {presetLabel(failedSlot, failedName)}),
-                             QMessageBox::Ok);
+        QMessageBox::warning(
+            guard, QStringLiteral("Preset Transfer"),
+            tcPresetTransfer::failure_text(true, failure, {presetLabel(failedSlot, failedName)}),
+            QMessageBox::Ok);
     }
     return -1;
 }
@@ -317,8 +321,8 @@ int fpp_create(QWidget *pane, tcPresetTransfer &transfer, const QString &file,
 bool pkg_install_flow(QWidget *dialog, tcIniStore &store, const QString &favorites)
 {
     QPointer<QWidget> guard(dialog);
-    const QString file =
-        chooseFile({dialog, QStringLiteral("Install Preset Package"), QString(), PackageFilter, false});
+    const QString file = chooseFile(
+        {dialog, QStringLiteral("Install Preset Package"), QString(), PackageFilter, false});
     if (file.isEmpty()) {
         return false;
     }
@@ -328,7 +332,8 @@ bool pkg_install_flow(QWidget *dialog, tcIniStore &store, const QString &favorit
         if (!reason.isEmpty()) {
             information(guard, QStringLiteral("Install Preset"), reason);
         }
-        information(guard, QStringLiteral("Error"), QStringLiteral("Unable to install preset package"));
+        information(guard, QStringLiteral("Error"),
+                    QStringLiteral("Unable to install preset package"));
         return true;
     }
     // The new folder is protected from now on: keep its record even if the program stops.
@@ -352,7 +357,8 @@ bool pkg_build_flow(QWidget *dialog, const QString &folder)
         return false;
     }
     if (pkg_build(file, folder) != 0) {
-        information(guard, QStringLiteral("Error"), QStringLiteral("Unable to build preset package"));
+        information(guard, QStringLiteral("Error"),
+                    QStringLiteral("Unable to build preset package"));
         return false;
     }
     return true;

@@ -88,7 +88,8 @@ QByteArray fppEntry(int slot, const QByteArray &name, uint32_t gainPos, uint16_t
 
 QByteArray fppFile(const QList<QByteArray> &entries)
 {
-    QByteArray file = le32(0xAABBCCDD) + le32(0) + le32(0) + le32(uint32_t(entries.size())) + le32(0);
+    QByteArray file =
+        le32(0xAABBCCDD) + le32(0) + le32(0) + le32(uint32_t(entries.size())) + le32(0);
     for (const QByteArray &entry : entries) {
         file += entry;
     }
@@ -192,7 +193,8 @@ struct Panel
     }
 };
 
-const QString PlainQuestion = QStringLiteral("Are you sure you want to install new factory presets?");
+const QString PlainQuestion =
+    QStringLiteral("Are you sure you want to install new factory presets?");
 } // namespace
 
 class tst_packageFlows : public QObject
@@ -226,9 +228,9 @@ void tst_packageFlows::installQuestion_data()
     QTest::newRow("empty slots") << QList<int>{0, 1, 2} << allEmpty << PlainQuestion;
     QTest::newRow("only factory presets")
         << QList<int>{0, 1} << QList<int>{2, 2, -1, -1, -1, -1, -1, -1, -1, -1} << PlainQuestion;
-    QTest::newRow("one slot")
-        << QList<int>{0, 2, 5} << QList<int>{-1, -1, 0, -1, -1, 2, -1, -1, -1, -1}
-        << overwrite.arg("a non-factory preset in slot 3");
+    QTest::newRow("one slot") << QList<int>{0, 2, 5}
+                              << QList<int>{-1, -1, 0, -1, -1, 2, -1, -1, -1, -1}
+                              << overwrite.arg("a non-factory preset in slot 3");
     QTest::newRow("several, locked ones too")
         << QList<int>{0, 1, 2, 4, 6, 7} << QList<int>{0, 1, 0, -1, 0, -1, 1, 0, -1, -1}
         << overwrite.arg("non-factory presets in slots 1-3,5,7,8");
@@ -266,8 +268,9 @@ void tst_packageFlows::installIntoTheSimulator()
     QCOMPARE(int(panel.probe.presets.lock_state(7)), 2);
     QVERIFY(!panel.probe.presets.used(20));
     panel.chosen = panel.dir.filePath("factory.fpp");
-    QVERIFY(writeFile(panel.chosen, fppFile({fppEntry(2, "Studio A", 11), fppEntry(6, "Studio B", 12),
-                                             fppEntry(7, "Studio C", 13), fppEntry(20, "Studio D", 14)})));
+    QVERIFY(writeFile(panel.chosen,
+                      fppFile({fppEntry(2, "Studio A", 11), fppEntry(6, "Studio B", 12),
+                               fppEntry(7, "Studio C", 13), fppEntry(20, "Studio D", 14)})));
 
     // The progress window follows the presets one by one.
     QStringList labels;
@@ -297,7 +300,8 @@ void tst_packageFlows::installIntoTheSimulator()
     QCOMPARE(boxes.titles, QStringList{"Install Factory Preset Package"});
     QCOMPARE(boxes.texts.first(),
              QStringLiteral("The new factory presets will overwrite non-factory presets in slots "
-                            "3,7.\n") + PlainQuestion);
+                            "3,7.\n") +
+                 PlainQuestion);
     const QList<QPair<int, QByteArray>> expected = {
         {2, "Studio A"}, {6, "Studio B"}, {7, "Studio C"}, {20, "Studio D"}};
     for (int i = 0; i < expected.size(); ++i) {
@@ -310,7 +314,8 @@ void tst_packageFlows::installIntoTheSimulator()
     }
     QCOMPARE(sim->unit().used_presets(), 9);
     QVERIFY(panel.summaryChanges > changes);
-    QVERIFY2(labels.contains("Studio A") && labels.contains("Studio D"), qPrintable(labels.join('|')));
+    QVERIFY2(labels.contains("Studio A") && labels.contains("Studio D"),
+             qPrintable(labels.join('|')));
     for (QWidget *w : QApplication::topLevelWidgets()) {
         QVERIFY(!(qobject_cast<tcGrabPushProgress *>(w) && w->isVisible()));
     }
@@ -336,17 +341,21 @@ void tst_packageFlows::aPackageThatCannotBeInstalledSendsNothing_data()
     QTest::newRow("second entry with a wrong magic")
         << fppFile({good, fppEntry(2, "Bad", 4, 0xACEE), fppEntry(3, "Later", 5)}) << true
         << QStringList{"This is not an Q9 factory preset.", corrupt, unable};
-    QTest::newRow("second entry cut short")
-        << fppFile({good, fppEntry(2, "Short", 4)}).chopped(30) << true
-        << QStringList{corrupt, unable};
-    QTest::newRow("entry for slot 80") << fppFile({good, fppEntry(80, "Beyond", 4)}) << true
-                                       << QStringList{corrupt, unable};
-    QTest::newRow("bad signature") << QByteArray(40, 'x') << true
-                                   << QStringList{"This is not an Q9 factory preset package. (bad signature)", unable};
+    QTest::newRow("second entry cut short") << fppFile({good, fppEntry(2, "Short", 4)}).chopped(30)
+                                            << true << QStringList{corrupt, unable};
+    QTest::newRow("entry for slot 80")
+        << fppFile({good, fppEntry(80, "Beyond", 4)}) << true << QStringList{corrupt, unable};
+    QTest::newRow("bad signature")
+        << QByteArray(40, 'x') << true
+        << QStringList{"This is not an Q9 factory preset package. (bad signature)", unable};
     QTest::newRow("too short") << QByteArray(10, '\0') << true
-                               << QStringList{"File is too short to be a factory preset package file.", unable};
+                               << QStringList{
+                                      "File is too short to be a factory preset package file.",
+                                      unable};
     QTest::newRow("off line") << fppFile({good}) << false
-                              << QStringList{"Must be connected to install a factory preset package", unable};
+                              << QStringList{
+                                     "Must be connected to install a factory preset package",
+                                     unable};
 }
 
 void tst_packageFlows::aPackageThatCannotBeInstalledSendsNothing()
@@ -412,8 +421,9 @@ void tst_packageFlows::aLockedSlotGetsItsLockBackWhenTheStoreFails()
     QVERIFY(writeFile(file, fppFile({fppEntry(6, "New", 3), fppEntry(7, "Next", 4)})));
     BoxLog boxes;
     QVERIFY(!fpp_install(nullptr, *panel.transfer, file, nullptr));
-    QCOMPARE(boxes.texts, QStringList{"The processor did not answer.\nThese presets were not stored "
-                                      "in the processor:\n007 \"New\"\n008 \"Next\""});
+    QCOMPARE(boxes.texts,
+             QStringList{"The processor did not answer.\nThese presets were not stored "
+                         "in the processor:\n007 \"New\"\n008 \"Next\""});
     // Unlocked for the store, locked again when it did not come; nothing more was sent.
     QTRY_COMPARE(framesWithId(peer, PSET_LOCK_MSG), 2);
     QList<int> states;
@@ -471,7 +481,8 @@ void tst_packageFlows::createFromSlotsAndInstallBack()
         PSET_SUMMARY made;
         made.set_checksums(sim->unit().preset_settings(slot));
         QCOMPARE(fresh->unit().preset_summary(slot).crc_plain, made.crc_plain);
-        QVERIFY(samePositions(fresh->unit().preset_settings(slot), sim->unit().preset_settings(slot)));
+        QVERIFY(
+            samePositions(fresh->unit().preset_settings(slot), sim->unit().preset_settings(slot)));
     }
     QCOMPARE(nameOf(fresh->unit().preset_summary(12)), QByteArray("Factory Reserved 013"));
     QCOMPARE(fresh->unit().used_presets(), 3);
@@ -555,12 +566,10 @@ void tst_packageFlows::presetPackageFailures_data()
     QByteArray escape = le32(0xAAAABBBB) + QByteArray(12, '\0');
     const QByteArray path = "../outside.q9";
     escape += le16(0xABCD) + le16(uint16_t(path.size())) + le32(3) + path + inverted("abc");
-    QTest::newRow("entry leaving the folder")
-        << "install" << escape << QStringList{"Error"}
-        << QStringList{"Unable to install preset package"};
-    QTest::newRow("unwritable package file")
-        << "build" << QByteArray() << QStringList{"Error"}
-        << QStringList{"Unable to build preset package"};
+    QTest::newRow("entry leaving the folder") << "install" << escape << QStringList{"Error"}
+                                              << QStringList{"Unable to install preset package"};
+    QTest::newRow("unwritable package file") << "build" << QByteArray() << QStringList{"Error"}
+                                             << QStringList{"Unable to build preset package"};
 }
 
 void tst_packageFlows::presetPackageFailures()
