@@ -15,6 +15,7 @@
 #include "tcLiveSettingsDirty.h"
 #include "tcLogMessage.h"
 #include "tcPackage.h"
+#include "tcPackageFlows.h"
 #include "tcParamCatalogue.h"
 #include "tcMeterStore.h"
 #include "CPresetsDlg.h"
@@ -1218,8 +1219,16 @@ void tcApWidget::slot_pset_save()
 
 void tcApWidget::slot_install_factory_presets()
 {
-    // Factory preset packages arrive with the preset packages; until then nothing is offered.
     tcDebugMessage("The processor holds no presets.");
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Install Factory Presets"),
+                         QStringLiteral("There are no presets installed. Press Yes if you would "
+                                        "like to install presets now."),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    question.setDefaultButton(QMessageBox::Yes);
+    if (question.exec() != QMessageBox::Yes || !m_presetTransfer) {
+        return;
+    }
+    fpp_install_flow(this, *m_presetTransfer);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 #include "tcLiveSettings.h"
 #include "tcLiveSettingsDirty.h"
 #include "tcMsgIds.h"
+#include "tcPackage.h"
+#include "tcPackageFlows.h"
 #include "tcPasswordNumber.h"
 #include "tcPresetTable.h"
 #include "tcPswdEntryDlg.h"
@@ -82,6 +84,7 @@ private slots:
     void passwordChangeWhileTheLinkIsDownIsNeitherSentNorRemembered();
     void rememberedPasswordStartsTickedAndCanBeForgotten();
     void processorFallingSilentIsAnAlarmAndReconnects();
+    void processorWithoutPresetsIsOfferedFactoryPresets();
 
 private:
     std::unique_ptr<RecordingWindow> start(const QStringList &arguments = {"-devname", "Sim", "-devip",
@@ -535,6 +538,47 @@ void tst_MainWindow::processorFallingSilentIsAnAlarmAndReconnects()
     QTRY_VERIFY(m_sim->stats().connections > connections);
     m_sim->mutable_options().stall = false;
     QTRY_COMPARE_WITH_TIMEOUT(window->connectionState(), int(tcApWidget::OnLine), 10000);
+    window->close();
+}
+
+void tst_MainWindow::processorWithoutPresetsIsOfferedFactoryPresets()
+{
+    tcSimOptions options;
+    options.empty = true;
+    freshSim(options);
+    const QString package = m_dir->filePath("factory.fpp");
+    QCOMPARE(fpp_write(package, {0, 5},
+                       [](int, int slot, tcFppSource &entry) {
+                           entry.name = fpp_reserved_name(slot);
+                           entry.image = fpp_reserved_image(slot);
+                           return true;
+                       }),
+             0);
+    set_package_file_chooser([&package](const tcPackageFileRequest &) { return package; });
+    // Both questions answered with Yes: the offer, then the install's own.
+    QStringList asked;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&asked] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (box && box->isVisible()) {
+                asked << box->windowTitle() + ": " + box->text();
+                box->button(box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok)->click();
+            }
+        }
+    });
+    answer.start(5);
+    auto window = start();
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    QTRY_COMPARE_WITH_TIMEOUT(int(m_sim->unit().preset_summary(5).lock), 2, 10000);
+    QCOMPARE(int(m_sim->unit().preset_summary(0).lock), 2);
+    QCOMPARE(m_sim->unit().used_presets(), 2);
+    QTRY_COMPARE(int(window->presetTable()->lock_state(5)), 2);
+    QCOMPARE(asked, (QStringList{"Install Factory Presets: There are no presets installed. Press "
+                                 "Yes if you would like to install presets now.",
+                                 "Install Factory Preset Package: Are you sure you want to "
+                                 "install new factory presets?"}));
+    set_package_file_chooser({});
     window->close();
 }
 
