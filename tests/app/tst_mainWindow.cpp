@@ -1,5 +1,7 @@
 #include "ZR5Widget.h"
+#include "CPresetsDlg.h"
 #include "tcDeviceInfo.h"
+#include "tcPDlgArcBox.h"
 #include "tcDeviceVersionDlg.h"
 #include "tcDevicesDlg.h"
 #include "tcDeviceList.h"
@@ -85,6 +87,8 @@ private slots:
     void rememberedPasswordStartsTickedAndCanBeForgotten();
     void processorFallingSilentIsAnAlarmAndReconnects();
     void processorWithoutPresetsIsOfferedFactoryPresets();
+    void libraryOpensFromThePresetsMenu_data();
+    void libraryOpensFromThePresetsMenu();
 
 private:
     std::unique_ptr<RecordingWindow> start(const QStringList &arguments = {"-devname", "Sim", "-devip",
@@ -579,6 +583,48 @@ void tst_MainWindow::processorWithoutPresetsIsOfferedFactoryPresets()
                                  "Install Factory Preset Package: Are you sure you want to "
                                  "install new factory presets?"}));
     set_package_file_chooser({});
+    window->close();
+}
+
+
+void tst_MainWindow::libraryOpensFromThePresetsMenu_data()
+{
+    QTest::addColumn<bool>("onLine");
+    QTest::newRow("on line") << true;
+    QTest::newRow("off line") << false;
+}
+
+void tst_MainWindow::libraryOpensFromThePresetsMenu()
+{
+    QFETCH(bool, onLine);
+    auto window = onLine ? start() : start({});
+    if (onLine) {
+        QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+        QTRY_VERIFY(window->presetTable()->used(0));
+    }
+    QAction *library = nullptr;
+    for (QAction *entry : window->popupMenu()->actions().at(2)->menu()->actions()) {
+        if (entry->text() == QStringLiteral("Library...")) {
+            library = entry;
+        }
+    }
+    QVERIFY(library);
+    QVERIFY(library->isEnabled());
+    bool seen = false;
+    onNextModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<CPresetsDlg *>(modal);
+        QVERIFY(dialog);
+        seen = true;
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Preset Library"));
+        QCOMPARE(dialog->arcBox()->isEnabled(), onLine);
+        const QString first = QString::fromLatin1(m_sim->unit().preset_summary(0).name);
+        QCOMPARE(dialog->arcBox()->topLevelItem(0)->text(1), onLine ? first : QString());
+        dialog->reject();
+    });
+    library->trigger();
+    QVERIFY(seen);
+    // The run is over and the dialog gone.
+    QVERIFY(!window->findChild<CPresetsDlg *>());
     window->close();
 }
 
