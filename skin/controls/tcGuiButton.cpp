@@ -68,6 +68,9 @@ bool tcGuiButton::pressLeft(int, int)
     m_pressed = true;
     m_down = true;
     repaint();
+    if (animating()) {
+        requestAnimation();
+    }
     return true;
 }
 
@@ -81,6 +84,9 @@ void tcGuiButton::drag(int x, int y, int)
         m_down = true;
         m_repeat = 0;
         repaint();
+        if (animating()) {
+            requestAnimation();
+        }
     }
 }
 
@@ -112,6 +118,11 @@ void tcGuiButton::tick()
     if (m_repeat > RepeatDelayTicks && (m_repeat % 2) == 1 && m_clicked) {
         m_clicked(m_owner, m_controlId);
     }
+}
+
+bool tcGuiButton::animating() const
+{
+    return m_down && m_modeFlag;
 }
 
 bool tcGuiButton::tracksHover() const

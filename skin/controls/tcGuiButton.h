@@ -19,6 +19,7 @@ public:
     void drag(int x, int y, int modifiers) override;
     void release(int x, int y) override;
     void tick() override;
+    bool animating() const override;
     bool tracksHover() const override;
 
     // Ticks of holding before the first repeated click; then a click every second tick.

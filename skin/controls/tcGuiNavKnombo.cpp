@@ -94,6 +94,7 @@ void tcGuiNavKnombo::navStep(int steps)
     }
     m_preview = next;
     m_timeout.start(PreviewTimeoutMs);
+    requestAnimation();
     repaint();
     if (m_previewChanged) {
         m_previewChanged(m_owner, m_controlId, m_preview);
@@ -112,6 +113,12 @@ void tcGuiNavKnombo::revertPreview()
         m_previewChanged(m_owner, m_controlId, m_committed);
     }
     repaint();
+}
+
+bool tcGuiNavKnombo::animating() const
+{
+    // The preview waits for its time-out.
+    return m_timeout.running();
 }
 
 void tcGuiNavKnombo::tick()

@@ -31,6 +31,7 @@ public:
     void setCoarse(bool on) override;
     void setMarked(bool on) override;
     void tick() override;
+    bool animating() const override;
     int maximum() const override;
     bool takesKeySteps() const override;
     void keyStep(int steps, int modifiers) override;

@@ -112,6 +112,23 @@ void tcBench::tick()
     }
 }
 
+bool tcBench::animating() const
+{
+    for (const auto &object : m_objects) {
+        if (object->animating()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void tcBench::requestAnimation()
+{
+    if (m_animationRequest) {
+        m_animationRequest();
+    }
+}
+
 void tcBench::clear()
 {
     m_leftCapture = nullptr;

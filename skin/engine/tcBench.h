@@ -8,6 +8,7 @@
 #include <QRect>
 
 #include <cstdarg>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -41,6 +42,12 @@ public:
     // Asks for rect (skin coordinates) to be painted again.
     virtual void invalidate(const QRect &rect) = 0;
     virtual void tick();
+    // True while any object has timed work, so the host needs to go on ticking.
+    bool animating() const;
+    // The host's way of starting its ticks again, called when an object starts timed work; the
+    // host stops ticking once animating() is false.
+    void setAnimationRequest(std::function<void()> request) { m_animationRequest = std::move(request); }
+    void requestAnimation();
     void clear() override;
     virtual tcGuiObject *addObject(std::unique_ptr<tcGuiObject> object);
     virtual void messageV(const char *format, va_list args) = 0;
@@ -128,4 +135,5 @@ private:
     tcGuiObject *m_leftCapture = nullptr;
     tcGuiObject *m_rightCapture = nullptr;
     tcPictureStore m_pictures;
+    std::function<void()> m_animationRequest;
 };

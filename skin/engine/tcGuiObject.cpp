@@ -283,6 +283,18 @@ void tcGuiObject::setModeFlag(bool on)
 
 void tcGuiObject::tick() {}
 
+bool tcGuiObject::animating() const
+{
+    return false;
+}
+
+void tcGuiObject::requestAnimation()
+{
+    if (m_bench) {
+        m_bench->requestAnimation();
+    }
+}
+
 bool tcGuiObject::isMarked() const
 {
     return m_focus.marked;

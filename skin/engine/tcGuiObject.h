@@ -145,6 +145,9 @@ public:
     virtual int maximum() const;
     virtual void setModeFlag(bool on);
     virtual void tick();
+    // True while the object has timed work for its ticks (a held auto-repeat button, a scrolling
+    // text, ...). An object that starts such work calls requestAnimation().
+    virtual bool animating() const;
     virtual bool isMarked() const;
     virtual void setMarked(bool on);
     virtual bool isNavigable() const;
@@ -240,6 +243,8 @@ protected:
     QStringList captionLines() const;
     // The bench refuses input for this control id.
     bool inputBlocked() const;
+    // Asks the bench's host for ticks: the object has just started timed work.
+    void requestAnimation();
     void repaintIfVisible()
     {
         if (m_visible) {

@@ -173,6 +173,9 @@ bool tcGuiCombo::pressLeft(int x, int y)
     m_pressed = true;
     m_hovered = true;
     repaint();
+    if (animating()) {
+        requestAnimation();
+    }
     return true;
 }
 
@@ -189,6 +192,9 @@ void tcGuiCombo::drag(int x, int y, int)
         m_armed = true;
         m_roll = 0;
         repaint();
+        if (animating()) {
+            requestAnimation();
+        }
     }
 }
 
@@ -220,6 +226,11 @@ void tcGuiCombo::roll(int step)
     } else if (m_type == User && step != 0 && m_selected) {
         m_selected(m_owner, m_controlId, step);
     }
+}
+
+bool tcGuiCombo::animating() const
+{
+    return m_armed && m_modeFlag && (m_type == Roll || m_type == User);
 }
 
 void tcGuiCombo::tick()

@@ -37,6 +37,7 @@ public:
     void hover(int x, int y, int modifiers) override;
     void doubleClick(int x, int y) override;
     void tick() override;
+    bool animating() const override;
     bool takesDoubleClick() const override;
     bool tracksHover() const override;
     bool takesKeySteps() const override;

@@ -177,6 +177,23 @@ void tcGuiDisplay::setCaption(const tcString &text)
     m_marqueePosition = 0;
     m_marqueePeriod = int(toText(text).size()) + 7;
     fit(toText(m_caption));
+    if (animating()) {
+        requestAnimation();
+    }
+}
+
+void tcGuiDisplay::setModeFlag(bool on)
+{
+    tcGuiObject::setModeFlag(on);
+    if (animating()) {
+        requestAnimation();
+    }
+}
+
+bool tcGuiDisplay::animating() const
+{
+    // A caption longer than the box scrolls through it.
+    return m_modeFlag && toText(m_caption).size() > m_characterCount;
 }
 
 void tcGuiDisplay::postLoad()
@@ -185,6 +202,9 @@ void tcGuiDisplay::postLoad()
     m_marqueePeriod = int(toText(m_caption).size()) + 7;
     fit(toText(m_caption));
     measureCaption(m_alignment);
+    if (animating()) {
+        requestAnimation();
+    }
 }
 
 void tcGuiDisplay::measureCaption(int alignment)

@@ -20,6 +20,8 @@ public:
     void setCaption(const tcString &text) override;
     void measureCaption(int alignment) override;
     void tick() override;
+    bool animating() const override;
+    void setModeFlag(bool on) override;
     void doubleClick(int x, int y) override;
     bool takesLeft() const override;
     bool takesDoubleClick() const override;

@@ -148,6 +148,7 @@ private slots:
     void radioGroupWithoutItems();
     void lampFrames_data();
     void lampFrames();
+    void onlyTimedWorkAsksForTicks();
 };
 
 void tst_SkinControls::init()
@@ -770,6 +771,50 @@ void tst_SkinControls::lampFrames()
     lamp->setState(state);
     QCOMPARE(panel.shot().pixel(ControlPanel::centre(lamp)), lampColour(frame));
     QCOMPARE(!panel.bench->invalidated.empty(), state != 1);
+}
+
+void tst_SkinControls::onlyTimedWorkAsksForTicks()
+{
+    ControlPanel panel;
+    tcTimer::setTickSource(testTicks);
+    int requests = 0;
+    panel.bench->setAnimationRequest([&requests] { ++requests; });
+    QVERIFY(!panel.bench->animating());
+
+    // A plain button held down has nothing to do on a clock.
+    auto *plain = panel.find<tcGuiButton>("B");
+    panel.driver.press(ControlPanel::centre(plain));
+    QCOMPARE(requests, 0);
+    QVERIFY(!panel.bench->animating());
+    panel.driver.release(ControlPanel::centre(plain));
+
+    // An auto-repeat button asks for ticks when pressed, and needs them while held, also after
+    // the pointer left it and came back.
+    auto *repeat = panel.find<tcGuiButton>("BR");
+    const QPoint at = ControlPanel::centre(repeat);
+    panel.driver.press(at);
+    QCOMPARE(requests, 1);
+    QVERIFY(panel.bench->animating());
+    panel.bench->tick();
+    QVERIFY(panel.driver.move(QPoint(1, 230), 0, true));
+    QVERIFY(!panel.bench->animating());
+    QVERIFY(panel.driver.move(at, 0, true));
+    QCOMPARE(requests, 2);
+    QVERIFY(panel.bench->animating());
+    panel.driver.release(at);
+    QVERIFY(!panel.bench->animating());
+
+    // A knob-combo's preview waits for its time-out on the ticks, then needs none.
+    auto *knombo = panel.find<tcGuiNavKnombo>("NC");
+    knombo->setItems({"A", "B", "C"});
+    knombo->navStep(1);
+    QCOMPARE(requests, 3);
+    QVERIFY(panel.bench->animating());
+    g_now += 10000;
+    panel.bench->tick();
+    QVERIFY(!knombo->previewPending());
+    QVERIFY(!panel.bench->animating());
+    tcTimer::setTickSource(nullptr);
 }
 
 QTEST_MAIN(tst_SkinControls)

@@ -101,6 +101,7 @@ private slots:
     void comboDropListScrolls();
     void listboxSingle();
     void listboxMulti();
+    void onlyScrollingOrRollingAsksForTicks();
 };
 
 void tst_SkinTextControls::init()
@@ -470,6 +471,37 @@ void tst_SkinTextControls::listboxMulti()
     const std::string id = std::to_string(list->controlId());
     const std::vector<std::string> expected{"item " + id + " 1 1", "item " + id + " 1 0"};
     QCOMPARE(notes(), expected);
+}
+
+void tst_SkinTextControls::onlyScrollingOrRollingAsksForTicks()
+{
+    TextPanel panel;
+    int requests = 0;
+    panel.bench->setAnimationRequest([&requests] { ++requests; });
+    QVERIFY(!panel.bench->animating());
+
+    // A caption that fits does not scroll; a longer one asks for ticks until it fits again.
+    auto *display = panel.find<tcGuiDisplay>("D");
+    display->setCaption(tcString("ABC"));
+    QCOMPARE(requests, 0);
+    display->setCaption(tcString("ABCDEFGHIJ"));
+    QCOMPARE(requests, 1);
+    QVERIFY(panel.bench->animating());
+    display->setCaption(tcString("12"));
+    QVERIFY(!panel.bench->animating());
+
+    // A combo that rolls while held asks for ticks; one that steps per click does not.
+    auto *roll = panel.find<tcGuiCombo>("ROLL");
+    panel.driver.press(lowerHalf(roll));
+    QCOMPARE(requests, 1);
+    QVERIFY(!panel.bench->animating());
+    panel.driver.release(lowerHalf(roll));
+    auto *automatic = panel.find<tcGuiCombo>("AUTO");
+    panel.driver.press(lowerHalf(automatic));
+    QCOMPARE(requests, 2);
+    QVERIFY(panel.bench->animating());
+    panel.driver.release(lowerHalf(automatic));
+    QVERIFY(!panel.bench->animating());
 }
 
 QTEST_MAIN(tst_SkinTextControls)
