@@ -267,7 +267,7 @@ void tcApWidget::chooseProcessor()
             } else if (!address.isEmpty()) {
                 std::fprintf(stderr,
                              "q9: ignoring -devip \"%s\": an IP address is four numbers 0 to 255 "
-                             "separated by dots\n",
+                             "separated by dots, not all zero\n",
                              printable(m_commandLine.devip).constData());
             }
             if (m_devices->add(std::move(device), true) < 0) {
@@ -291,23 +291,53 @@ void tcApWidget::chooseProcessor()
 
 void tcApWidget::startTimers()
 {
+    // The timers run only while they have work, so that an idle program does not wake up:
+    // meters, keep-alive and checksum while connected (updateTimers()), the animation tick while
+    // a skin object animates.
     const auto q = Qt::QueuedConnection;
-    m_meterTimer = new QTimer(this);
+    const auto make = [this](const char *name, int interval) {
+        auto *timer = new QTimer(this);
+        timer->setObjectName(QString::fromLatin1(name));
+        timer->setInterval(interval);
+        return timer;
+    };
+    m_meterTimer = make("meterTimer", MeterInterval);
     connect(m_meterTimer, &QTimer::timeout, this, &tcApWidget::slot_meter_timer);
-    m_animateTimer = new QTimer(this);
+    m_animateTimer = make("animationTimer", AnimateInterval);
     connect(m_animateTimer, &QTimer::timeout, this, &tcApWidget::slot_animate_timer, q);
-    m_pingTimer = new QTimer(this);
+    m_pingTimer = make("keepAliveTimer", m_pingMs);
     connect(m_pingTimer, &QTimer::timeout, this, &tcApWidget::slot_ping_timer, q);
-    m_loginTimer = new QTimer(this);
+    m_loginTimer = make("loginTimer", m_loginWaitMs);
     m_loginTimer->setSingleShot(true);
-    m_loginTimer->setInterval(m_loginWaitMs);
     connect(m_loginTimer, &QTimer::timeout, this, &tcApWidget::slot_login_timeout);
-    m_crcTimer = new QTimer(this);
+    m_crcTimer = make("checksumTimer", CrcInterval);
     connect(m_crcTimer, &QTimer::timeout, this, &tcApWidget::slot_crc_check, q);
-    m_meterTimer->start(MeterInterval);
-    m_animateTimer->start(AnimateInterval);
-    m_pingTimer->start(m_pingMs);
-    m_crcTimer->start(CrcInterval);
+    updateTimers();
+}
+
+void tcApWidget::updateTimers()
+{
+    const auto run = [](QTimer *timer, bool on) {
+        if (!timer || on == timer->isActive()) {
+            return;
+        }
+        if (on) {
+            timer->start();
+        } else {
+            timer->stop();
+        }
+    };
+    const bool connected = m_state == Pending || m_state == OnLine;
+    run(m_meterTimer, m_state == OnLine);
+    run(m_crcTimer, m_state == OnLine);
+    run(m_pingTimer, connected);
+}
+
+void tcApWidget::startAnimation()
+{
+    if (m_animateTimer && !m_animateTimer->isActive()) {
+        m_animateTimer->start();
+    }
 }
 
 void tcApWidget::slot_preset_pkg_install()
@@ -347,6 +377,9 @@ void tcApWidget::slot_startup_connect()
 
 void tcApWidget::setStatusText(const QString &text, int attribute)
 {
+    if (text == m_statusText && attribute == m_statusAttribute) {
+        return; // nothing to repaint
+    }
     m_statusText = text;
     m_statusAttribute = attribute;
     if (tcControlGroupMain *group = mainGroup()) {
@@ -360,6 +393,9 @@ void tcApWidget::setStatusText(const QString &text, int attribute)
 
 void tcApWidget::setDeviceText(const QString &text, int attribute)
 {
+    if (text == m_deviceText && attribute == m_deviceAttribute) {
+        return;
+    }
     m_deviceText = text;
     m_deviceAttribute = attribute;
     if (tcControlGroupMain *group = mainGroup()) {
@@ -372,6 +408,9 @@ void tcApWidget::setDeviceText(const QString &text, int attribute)
 
 void tcApWidget::setPresetText(const QString &text, int attribute)
 {
+    if (text == m_presetText && attribute == m_presetAttribute) {
+        return; // nothing to repaint
+    }
     m_presetText = text;
     m_presetAttribute = attribute;
     if (tcControlGroupMain *group = mainGroup()) {
@@ -389,6 +428,11 @@ void tcApWidget::setConnectionState(int state)
     if (m_bench) {
         m_bench->setConnectionState(state);
     }
+    if (state != OnLine) {
+        // The preset name belongs to a processor on line; off line it would be a stale one.
+        setPresetText(QStringLiteral("--------"), 0);
+    }
+    updateTimers();
 }
 
 void tcApWidget::showChannelLabels()
@@ -481,6 +525,7 @@ int tcApWidget::loadSkin(const QString &name, bool isPack, bool builtIn)
     setBench(std::move(bench));
     m_bench->attach(this);
     m_bench->setSettingsStore(m_mainStore.get());
+    m_bench->setAnimationRequest([this] { startAnimation(); });
     m_bench->setMainGroupFactory([this](tcZR5Bench &bench) -> std::unique_ptr<tcBenchGroup> {
         tcPanelContext context;
         context.live = m_live.get();
@@ -507,6 +552,9 @@ int tcApWidget::loadSkin(const QString &name, bool isPack, bool builtIn)
     m_bench->setConnectionState(m_state);
     connectMainGroup();
     showChannelLabels();
+    if (m_bench->animating()) {
+        startAnimation();
+    }
 
     const QString styleFolder = builtIn ? QDir::currentPath() : folder;
     const QString styleSheet = QDir(styleFolder).filePath(QStringLiteral("skin.qss"));
@@ -723,6 +771,7 @@ void tcApWidget::slot_connect_accepted()
                       QStringLiteral("Login Password"));
     }
     emit sig_request_meters();
+    emit sig_crc_check(); // the preset name at once, not at the next check
 }
 
 void tcApWidget::slot_connect_rejected()
@@ -865,6 +914,9 @@ void tcApWidget::slot_animate_timer()
 {
     if (m_bench) {
         m_bench->tick();
+    }
+    if (m_animateTimer && (!m_bench || !m_bench->animating())) {
+        m_animateTimer->stop();
     }
 }
 

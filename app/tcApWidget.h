@@ -246,6 +246,10 @@ private:
     void createPresetTransfer();
     void chooseProcessor();
     void startTimers();
+    // Runs the meter, checksum and keep-alive timers exactly while they have work.
+    void updateTimers();
+    // Starts the animation tick; it stops by itself once no skin object animates.
+    void startAnimation();
     void dropProcessorInterface();
     void createProcessorInterface();
     void clearVersionAndMac();

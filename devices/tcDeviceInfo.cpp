@@ -27,12 +27,15 @@ bool tcDeviceInfo::isValidAddress(const QString &address)
     if (!match.hasMatch()) {
         return false;
     }
+    int sum = 0;
     for (int i = 1; i <= 4; ++i) {
-        if (match.captured(i).toInt() > 255) {
+        const int part = match.captured(i).toInt();
+        if (part > 255) {
             return false;
         }
+        sum += part;
     }
-    return true;
+    return sum != 0;
 }
 
 QString tcDeviceInfo::defaultLabel(int channel)

@@ -17,7 +17,9 @@ public:
     // A device name doubles as a file name, so only this safe set is accepted: 1 to 40 letters,
     // digits, blanks and underscores.
     static bool isValidName(const QString &name);
-    // A dotted IPv4 address: four decimal numbers 0 to 255, nothing else.
+    // A dotted IPv4 address: four decimal numbers 0 to 255, nothing else, and not "0.0.0.0",
+    // which is what a device without an address holds (connecting to it would reach this
+    // machine).
     static bool isValidAddress(const QString &address);
     static QString defaultLabel(int channel);
 

@@ -89,6 +89,8 @@ private slots:
     void processorWithoutPresetsIsOfferedFactoryPresets();
     void libraryOpensFromThePresetsMenu_data();
     void libraryOpensFromThePresetsMenu();
+    void timersRunOnlyWhileOnLine();
+    void idleOnLineRepaintsNothing();
 
 private:
     std::unique_ptr<RecordingWindow> start(const QStringList &arguments = {"-devname", "Sim", "-devip",
@@ -625,6 +627,82 @@ void tst_MainWindow::libraryOpensFromThePresetsMenu()
     QVERIFY(seen);
     // The run is over and the dialog gone.
     QVERIFY(!window->findChild<CPresetsDlg *>());
+    window->close();
+}
+
+namespace {
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++count;
+        }
+        return false;
+    }
+};
+
+bool timerRuns(QObject &window, const char *name)
+{
+    const QTimer *timer = window.findChild<QTimer *>(QString::fromLatin1(name));
+    return timer && timer->isActive();
+}
+
+} // namespace
+
+void tst_MainWindow::timersRunOnlyWhileOnLine()
+{
+    auto window = start();
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    QTRY_VERIFY(window->presetText() != QStringLiteral("--------"));
+    for (const char *name : {"meterTimer", "checksumTimer", "keepAliveTimer"}) {
+        QVERIFY2(timerRuns(*window, name), name);
+    }
+    // Nothing on the skin animates.
+    QVERIFY(!timerRuns(*window, "animationTimer"));
+
+    // Off line by the menu: every timer stops, and the processor's preset name goes with it.
+    window->onLineAction()->trigger();
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OffLine));
+    for (const QTimer *timer : window->findChildren<QTimer *>()) {
+        QVERIFY2(!timer->isActive(), qPrintable(timer->objectName()));
+    }
+    QCOMPARE(window->presetText(), QStringLiteral("--------"));
+    QCOMPARE(window->presetAttribute(), 0);
+
+    // And they start again with the next connection.
+    window->onLineAction()->trigger();
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    QVERIFY(timerRuns(*window, "meterTimer"));
+    window->close();
+}
+
+void tst_MainWindow::idleOnLineRepaintsNothing()
+{
+    auto window = start();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    QTRY_VERIFY(window->presetText() != QStringLiteral("--------"));
+    QTest::qWait(300); // the processor's state has arrived
+    PaintCounter paints;
+    window->installEventFilter(&paints);
+    // Two checksum checks and about twenty meter blocks that change nothing on this skin.
+    QTest::qWait(2200);
+    QCOMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    QCOMPARE(paints.count, 0);
+    // A real change is still shown.
+    SETTINGS *channel0 = window->liveSettings()->settings(window->liveSettings()->viewed_channel());
+    channel0->set_pos(Ratio, channel0->pos(Ratio) + 3, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(window->presetAttribute(), 1, 1500);
+    QTRY_VERIFY(paints.count > 0);
+    window->removeEventFilter(&paints);
     window->close();
 }
 

@@ -5,10 +5,15 @@
 #include "tcIniStore.h"
 #include "tcModalHelper.h"
 
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -84,6 +89,12 @@ private slots:
     void unreadableSettingsGiveDefaults();
     void autoloadInstallsPackagesAndKeepsTheFailedOnes();
     void teardownFlushesTheMainStore();
+    void badDeviceAddressIsRefused_data();
+    void badDeviceAddressIsRefused();
+    void unwritableDataFolderIsWarnedOnce_data();
+    void unwritableDataFolderIsWarnedOnce();
+    void labelsTypedInTheDialogSurviveARestart();
+    void offLineNoTimerRuns();
 
 private:
     std::unique_ptr<ZR5Widget> start(const QStringList &arguments, bool runStartRequests = true);
@@ -346,6 +357,186 @@ void tst_Startup::teardownFlushesTheMainStore()
         QVERIFY(!window->mainStore());
     }
     QVERIFY(fileText(dataFolder() + "/q9.ini").contains("name=\"test\""));
+}
+
+void tst_Startup::badDeviceAddressIsRefused_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("number too big") << "10.0.0.256" << QByteArray("10.0.0.256");
+    QTest::newRow("three numbers") << "10.0.0" << QByteArray("10.0.0");
+    QTest::newRow("host name") << "studio.local" << QByteArray("studio.local");
+    QTest::newRow("line feed") << "10.0.0.1\n" << QByteArray("10.0.0.1\\x0a");
+    QTest::newRow("escape sequence") << "\x1b[31m10.0.0.1" << QByteArray("\\x1b[31m10.0.0.1");
+    QTest::newRow("no address") << "0.0.0.0" << QByteArray("0.0.0.0");
+}
+
+void tst_Startup::badDeviceAddressIsRefused()
+{
+    QFETCH(QString, address);
+    QFETCH(QByteArray, shown);
+    StderrCapture capture;
+    auto window = start({"-devname", "Studio", "-devip", address});
+    const QByteArray err = capture.text();
+    // Refused with the reason, control characters made visible.
+    QVERIFY2(err.contains("q9: ignoring -devip \"" + shown + "\""), err.constData());
+    QVERIFY2(err.contains("four numbers 0 to 255"), err.constData());
+    // The program goes on: the device exists without an address and is the chosen one.
+    tcDeviceInfo *device = window->deviceList()->find("Studio");
+    QVERIFY(device);
+    QCOMPARE(window->deviceList()->selected(), device);
+    QCOMPARE(device->ipAddress(), QStringLiteral("0.0.0.0"));
+    tcIniStore file(dataFolder() + "/maps/Studio.cfg", tcIniStore::XmlMode);
+    QCOMPARE(file.getText("Device", "IPAddr", "0.0.0.0"), std::string("0.0.0.0"));
+    // On line is asked for, but there is nothing to connect to: said plainly, as an alarm.
+    QVERIFY(window->onLineFlag());
+    QCOMPARE(window->statusText(), QStringLiteral("Invalid address"));
+    QCOMPARE(window->statusAttribute(), 1);
+    QVERIFY(!window->processorInterface());
+}
+
+void tst_Startup::unwritableDataFolderIsWarnedOnce_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("read-only folders") << true;
+    QTest::newRow("a file where the folder should be") << false;
+}
+
+void tst_Startup::unwritableDataFolderIsWarnedOnce()
+{
+    QFETCH(bool, readOnly);
+    const QString data = dataFolder();
+    const QStringList folders{data + "/presets/favorites", data + "/presets", data + "/maps", data};
+    const auto makeWritable = [folders] {
+        for (const QString &folder : folders) {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+    };
+    const auto restore = qScopeGuard(makeWritable);
+    if (readOnly) {
+        if (geteuid() == 0) {
+            QSKIP("file modes do not stop the superuser");
+        }
+        // A first run makes the folders; then they become read-only.
+        start({}).reset();
+        for (const QString &folder : folders) {
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        }
+    } else {
+        QDir().mkpath(QFileInfo(data).path());
+        QFile file(data);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+    }
+
+    // Every box shown while the program starts and runs for a while is recorded and closed.
+    QStringList boxes;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&boxes] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            boxes << box->windowTitle() + ": " + box->text();
+            box->accept();
+        }
+    });
+    watch.start(10);
+    auto window = start({});
+    QTRY_COMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].contains("cannot be written"), qPrintable(boxes[0]));
+    QVERIFY2(boxes[0].contains(QDir::toNativeSeparators(data)), qPrintable(boxes[0]));
+    // Changes that fail to be written later do not bring the warning back.
+    window->mainStore()->setText("SKIN", "name", "other");
+    window->mainStore()->flush();
+    QTest::qWait(200);
+    QCOMPARE(boxes.size(), 1);
+    window.reset();
+
+    // A folder that can be written gives no word at all.
+    makeWritable();
+    QFile::remove(data);
+    boxes.clear();
+    auto again = start({});
+    QTest::qWait(200);
+    QCOMPARE(boxes, QStringList());
+}
+
+void tst_Startup::labelsTypedInTheDialogSurviveARestart()
+{
+    const QString labels[4] = {QStringLiteral("Caf\u00e9 \u00c5s"), QStringLiteral("\u6f14\u64ad\u5ba4"),
+                               QStringLiteral("a&b<c>\"d"), QStringLiteral("\u00dfe\u00f1o")};
+    QDir().mkpath(dataFolder() + "/maps");
+    QCOMPARE(tcDeviceInfo(dataFolder() + "/maps", "Booth").save(), 0);
+    {
+        tcIniStore store(dataFolder() + "/q9.ini", tcIniStore::XmlMode);
+        store.setText("DEVICE", "name", "Booth");
+    }
+    // The labels dialog as the user opens it: the menu's "Processor Labels..." entry.
+    const auto openLabels = [](ZR5Widget &window, std::function<void(QDialog *)> fill) {
+        QAction *entry = nullptr;
+        for (QAction *action : window.popupMenu()->findChildren<QAction *>()) {
+            if (action->text() == QStringLiteral("Processor Labels...")) {
+                entry = action;
+            }
+        }
+        QVERIFY(entry);
+        bool shown = false;
+        onNextModal([&shown, fill](QWidget *modal) {
+            auto *dialog = qobject_cast<QDialog *>(modal);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Processor Labels"));
+            shown = true;
+            fill(dialog);
+        });
+        entry->trigger();
+        QVERIFY(shown);
+    };
+    {
+        auto window = start({});
+        openLabels(*window, [&labels](QDialog *dialog) {
+            const QList<QLineEdit *> edits = dialog->findChildren<QLineEdit *>();
+            QCOMPARE(edits.size(), 4);
+            for (int c = 0; c < 4; ++c) {
+                edits[c]->selectAll();
+                QTest::keyClick(edits[c], Qt::Key_Delete);
+                // Typed key by key; characters outside Latin-1 come as a key with text only,
+                // as an input method delivers them.
+                for (const QChar ch : labels[c]) {
+                    QTest::sendKeyEvent(QTest::Click, edits[c], Qt::Key_unknown, QString(ch),
+                                        Qt::NoModifier);
+                }
+                QCOMPARE(edits[c]->text(), labels[c]);
+            }
+            for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+                if (button->text() == QStringLiteral("OK")) {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                }
+            }
+            QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        });
+        window->close();
+    }
+    // The program started again shows the same labels in the dialog.
+    auto again = start({});
+    QCOMPARE(again->deviceList()->selected()->name(), QStringLiteral("Booth"));
+    QStringList seen;
+    openLabels(*again, [&seen](QDialog *dialog) {
+        for (QLineEdit *edit : dialog->findChildren<QLineEdit *>()) {
+            seen << edit->text();
+        }
+        dialog->reject();
+    });
+    QCOMPARE(seen, QStringList(std::begin(labels), std::end(labels)));
+}
+
+void tst_Startup::offLineNoTimerRuns()
+{
+    // Off line and untouched, the program has nothing to do on a clock.
+    auto window = start({});
+    QCoreApplication::processEvents();
+    const QList<QTimer *> timers = window->findChildren<QTimer *>();
+    QVERIFY(!timers.isEmpty());
+    for (const QTimer *timer : timers) {
+        QVERIFY2(!timer->isActive(), qPrintable(timer->objectName()));
+    }
 }
 
 QTEST_MAIN(tst_Startup)

@@ -389,7 +389,9 @@ void tst_Devices::addressRule_data()
     QTest::addColumn<bool>("valid");
     QTest::newRow("plain") << "192.168.87.10" << true;
     QTest::newRow("loopback") << "127.0.0.1" << true;
-    QTest::newRow("edges") << "0.0.0.0" << true;
+    QTest::newRow("edges") << "0.255.0.1" << true;
+    QTest::newRow("no address") << "0.0.0.0" << false;
+    QTest::newRow("no address, zeros") << "000.00.0.000" << false;
     QTest::newRow("all 255") << "255.255.255.255" << true;
     QTest::newRow("leading zeros") << "010.001.000.007" << true;
     QTest::newRow("256") << "10.0.0.256" << false;
