@@ -243,7 +243,7 @@ void tcApIface::dispatch(const uint8_t *bytes, int length)
     case MACADDR_MSG:
         return handle_macaddr(frame);
     default:
-        tcDebugMessage("RX UNKNOWN MSGID: %04X\n", id);
+        tcLogMessage(m_logSource, LogTrace, "RX UNKNOWN MSGID: %04X\n", id);
         return;
     }
 }
@@ -289,7 +289,7 @@ void tcApIface::handle_globals(const tcFrameView &frame)
 
 void tcApIface::handle_settings(const tcFrameView &frame)
 {
-    tcLogMessage(m_logSource, LogInfo, "RX MSGID: %04X  settings\n", frame.id());
+    tcLogMessage(m_logSource, LogTrace, "RX MSGID: %04X  settings\n", frame.id());
     if (frame.length() < ValueListMinLength || !m_model.live) {
         return;
     }
@@ -314,7 +314,7 @@ void tcApIface::handle_settings_info(const tcFrameView &frame)
     if (m_firstInfoPending.exchange(false) && m_model.target) {
         m_model.target->link_install_factory_presets();
     }
-    tcLogMessage(m_logSource, LogInfo, "RX MSGID: %04X  settings info\n", frame.id());
+    tcLogMessage(m_logSource, LogTrace, "RX MSGID: %04X  settings info\n", frame.id());
     PSET_SUMMARY summary;
     summary_read_wire(frame.data() + 8, summary);
     const uint8_t channel = frame.u8(6);
@@ -325,7 +325,7 @@ void tcApIface::handle_settings_info(const tcFrameView &frame)
 
 void tcApIface::handle_pset(const tcFrameView &frame)
 {
-    tcLogMessage(m_logSource, LogInfo, "RX MSGID: %04X  pset\n", frame.id());
+    tcLogMessage(m_logSource, LogTrace, "RX MSGID: %04X  pset\n", frame.id());
     if (frame.length() < PsetMinLength || !m_model.grabber) {
         return;
     }
@@ -338,7 +338,7 @@ void tcApIface::handle_pset(const tcFrameView &frame)
 
 void tcApIface::handle_pset_summary(const tcFrameView &frame)
 {
-    tcLogMessage(m_logSource, LogInfo, "RX MSGID: %04X  pset sum\n", frame.id());
+    tcLogMessage(m_logSource, LogTrace, "RX MSGID: %04X  pset sum\n", frame.id());
     if (frame.length() < PsetSumMinLength) {
         return;
     }
@@ -366,7 +366,7 @@ void tcApIface::handle_pset_summary(const tcFrameView &frame)
 
 void tcApIface::handle_pset_rename(const tcFrameView &frame)
 {
-    tcLogMessage(m_logSource, LogInfo, "RX MSGID: %04X  pset rename\n", frame.id());
+    tcLogMessage(m_logSource, LogTrace, "RX MSGID: %04X  pset rename\n", frame.id());
     if (frame.length() < PsetRenameLength || !m_model.presets) {
         return;
     }
@@ -376,7 +376,7 @@ void tcApIface::handle_pset_rename(const tcFrameView &frame)
 
 void tcApIface::handle_pset_delete(const tcFrameView &frame)
 {
-    tcLogMessage(m_logSource, LogInfo, "RX MSGID: %04X  pset delete\n", frame.id());
+    tcLogMessage(m_logSource, LogTrace, "RX MSGID: %04X  pset delete\n", frame.id());
     if (frame.length() < PsetDeleteLength || !m_model.presets) {
         return;
     }
@@ -397,8 +397,7 @@ void tcApIface::handle_sgmap_version(const tcFrameView &frame)
         return;
     }
     const uint16_t version = frame.u16(8);
-    tcLogMessage(m_logSource, LogInfo, "RX  SGMAP_VERSION_MSG  %04X", version);
-    qDebug("RX  SGMAP_VERSION_MSG  %04X", version);
+    tcLogMessage(m_logSource, LogTrace, "RX  SGMAP_VERSION_MSG  %04X", version);
     if (m_model.live) {
         m_model.live->set_sgmap_version(0, version);
     }

@@ -1,6 +1,7 @@
 #include "tcLogMessage.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
 
 #include <atomic>
 #include <cstdio>
@@ -8,7 +9,8 @@
 
 namespace {
 std::atomic<tcLogSink> g_sink{nullptr};
-}
+Q_LOGGING_CATEGORY(lcLinkFrames, "q9.link.frames", QtInfoMsg)
+} // namespace
 
 void tcSetLogSink(tcLogSink sink)
 {
@@ -66,8 +68,15 @@ std::string tcFormatLogLine(const char *format, va_list args)
     }
 }
 
-void tcDebugOutputSink(int, int, const char *format, va_list args)
+void tcDebugOutputSink(int, int level, const char *format, va_list args)
 {
+    if (level == LogTrace) {
+        if (lcLinkFrames().isDebugEnabled()) {
+            const std::string line = tcFormatLogLine(format, args);
+            qCDebug(lcLinkFrames).noquote() << QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
+        }
+        return;
+    }
     const std::string line = tcFormatLogLine(format, args);
     qDebug().noquote() << QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
 }

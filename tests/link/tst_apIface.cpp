@@ -217,6 +217,7 @@ private slots:
     void meterBlocksAndMacAddress();
     void logLines_data();
     void logLines();
+    void frameLinesAreDebugOutputOffByDefault();
 
     void sendOperationsBuildTheirFrames_data();
     void sendOperationsBuildTheirFrames();
@@ -488,6 +489,36 @@ void tst_apIface::logLines()
     o.feed(frame);
     std::lock_guard<std::mutex> hold(g_logLock);
     QCOMPARE(g_log, lines);
+}
+
+namespace {
+QStringList g_messages;
+void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    g_messages << QStringLiteral("%1 %2 %3").arg(QLatin1String(context.category)).arg(int(type)).arg(text);
+}
+} // namespace
+
+void tst_apIface::frameLinesAreDebugOutputOffByDefault()
+{
+    // The program's own sink, as installed at start-up.
+    tcSetLogSink(&tcDebugOutputSink);
+    g_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+    Offline o;
+    o.feed(valueList(SETTINGS_MSG, 0, {}));
+    o.feed(hex("a5a506007777"));
+    const QStringList quiet = g_messages;
+    // Switched on the way a user does it (QT_LOGGING_RULES takes the same rule).
+    QLoggingCategory::setFilterRules(QStringLiteral("q9.link.frames.debug=true"));
+    o.feed(valueList(SETTINGS_MSG, 0, {}));
+    const QStringList traced = g_messages;
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+    tcSetLogSink(&captureLog);
+    QCOMPARE(quiet, QStringList());
+    QCOMPARE(traced, QStringList{QStringLiteral("q9.link.frames %1 RX MSGID: 4000  settings")
+                                     .arg(int(QtDebugMsg))});
 }
 
 // ---------------------------------------------------------------------------------------------
