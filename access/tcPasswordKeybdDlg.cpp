@@ -38,9 +38,9 @@ tcPasswordKeybdDlg::tcPasswordKeybdDlg(QWidget *parent, const QString &title, in
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     setTabOrder(ok, cancel);
 
+    // The keyboard takes the whole height: its keys grow with the dialog.
     auto *left = new QVBoxLayout;
-    left->addWidget(m_keyboard);
-    left->addStretch();
+    left->addWidget(m_keyboard, 1);
     auto *right = new QVBoxLayout;
     right->addWidget(ok);
     right->addWidget(cancel);

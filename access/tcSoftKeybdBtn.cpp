@@ -23,6 +23,11 @@ tcSoftKeybdBtn::tcSoftKeybdBtn(const tcKeyEntry &key, QWidget *parent)
     setProperty("class", QString::fromLatin1(styleClassOf(m_shiftedCode)));
     setFocusPolicy(Qt::NoFocus);
     setAutoDefault(false);
+    // Keys share out the keyboard's whole area, so they grow to a touch size with the dialog.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setMinimumSize(1, 1);
+    // A shift key stays down while the shift is latched.
+    setCheckable(m_shiftedCode == KeyShift);
     setText(m_plainText);
     connect(this, &QPushButton::clicked, this, &tcSoftKeybdBtn::slot_on_click);
 }
@@ -36,4 +41,7 @@ void tcSoftKeybdBtn::slot_shift(bool shifted)
 {
     m_shifted = shifted;
     setText(shifted ? m_shiftedText : m_plainText);
+    if (isCheckable()) {
+        setChecked(shifted);
+    }
 }

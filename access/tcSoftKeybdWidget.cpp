@@ -32,11 +32,18 @@ tcSoftKeybdWidget::tcSoftKeybdWidget(QWidget *parent, int characterClass, int x,
         connect(this, &tcSoftKeybdWidget::sig_shift, key, &tcSoftKeybdBtn::slot_shift);
         m_keys << key;
     }
+    // Every column and row takes an equal share, so keys of one span have one size.
+    for (int column = 0; column < grid->columnCount(); ++column) {
+        grid->setColumnStretch(column, 1);
+    }
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        grid->setRowStretch(row, 1);
+    }
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_edit);
-    layout->addLayout(grid);
+    layout->addLayout(grid, 1);
 }
 
 QString tcSoftKeybdWidget::text() const

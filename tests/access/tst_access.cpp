@@ -41,6 +41,8 @@ private slots:
     void layouts_data();
     void layouts();
     void keyboardTyping();
+    void keysGrowWithTheDialog();
+    void shiftKeysShowTheLatch();
     void keypadButtonFillsTheField();
     void hideChoiceIsStored();
 };
@@ -235,6 +237,73 @@ void tst_Access::keyboardTyping()
     QCOMPARE(keyboard.text().size(), 39);
     keyboard.keyByPlainText("s p a c e")->click();
     QVERIFY(keyboard.text().endsWith(QLatin1Char(' ')));
+}
+
+void tst_Access::keysGrowWithTheDialog()
+{
+    tcPasswordKeybdDlg dialog(nullptr, QStringLiteral("Keyboard"), 0, QString());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QList<tcSoftKeybdBtn *> keys = dialog.keyboard()->keys();
+    const auto lowestKeyBottom = [&] {
+        int bottom = 0;
+        for (tcSoftKeybdBtn *key : keys) {
+            bottom = std::max(bottom, key->mapTo(&dialog, QPoint(0, key->height())).y());
+        }
+        return bottom;
+    };
+    // At its first size the keyboard fills the dialog down to the margin: no empty lower half.
+    QCOMPARE(dialog.size(), QSize(500, 220));
+    QVERIFY2(lowestKeyBottom() >= dialog.height() - 12, qPrintable(QString::number(lowestKeyBottom())));
+
+    // Grown to its largest, every key is a touch target, and keys of one span share one size.
+    dialog.resize(dialog.maximumSize());
+    QTRY_COMPARE(dialog.size(), QSize(600, 400));
+    QTRY_VERIFY(lowestKeyBottom() >= dialog.height() - 12);
+    tcSoftKeybdBtn *q = dialog.keyboard()->keyByPlainText("q");
+    QVERIFY(q);
+    for (tcSoftKeybdBtn *key : keys) {
+        const QString name = key->text();
+        QVERIFY2(key->width() >= 36 && key->height() >= 60,
+                 qPrintable(QStringLiteral("%1: %2 x %3").arg(name).arg(key->width()).arg(key->height())));
+        QVERIFY2(std::abs(key->height() - q->height()) <= 1, qPrintable(name));
+        if (name.size() == 1) {
+            QVERIFY2(std::abs(key->width() - q->width()) <= 1, qPrintable(name));
+        }
+    }
+}
+
+void tst_Access::shiftKeysShowTheLatch()
+{
+    tcPasswordKeybdDlg dialog(nullptr, QStringLiteral("Keyboard"), 0, QString());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QList<tcSoftKeybdBtn *> shifts;
+    for (tcSoftKeybdBtn *key : dialog.keyboard()->keys()) {
+        if (key->text() == QStringLiteral("shift")) {
+            shifts << key;
+        }
+    }
+    QCOMPARE(shifts.size(), 2);
+    const QImage plain = shifts[0]->grab().toImage();
+    // Either shift key latches both, drawn down until shift is pressed again.
+    QTest::mouseClick(shifts[1], Qt::LeftButton);
+    QVERIFY(dialog.keyboard()->isShifted());
+    for (tcSoftKeybdBtn *shift : shifts) {
+        QVERIFY(shift->isChecked());
+    }
+    QVERIFY(shifts[0]->grab().toImage() != plain);
+    QTest::mouseClick(shifts[0], Qt::LeftButton);
+    QVERIFY(!dialog.keyboard()->isShifted());
+    for (tcSoftKeybdBtn *shift : shifts) {
+        QVERIFY(!shift->isChecked());
+    }
+    QCOMPARE(shifts[0]->grab().toImage(), plain);
+    // The latch only shows: a character key never stays down.
+    tcSoftKeybdBtn *a = dialog.keyboard()->keyByPlainText("a");
+    QTest::mouseClick(a, Qt::LeftButton);
+    QVERIFY(!a->isCheckable());
+    QCOMPARE(dialog.keyboard()->text(), QStringLiteral("a"));
 }
 
 void tst_Access::keypadButtonFillsTheField()
