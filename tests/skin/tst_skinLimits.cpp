@@ -2,11 +2,11 @@
 
 #include "tcGuiImage.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
 
+#include <ctime>
 #include <memory>
 #include <sys/stat.h>
 
@@ -224,16 +224,22 @@ void tst_SkinLimits::tabListsAreIndexed()
             body += "<tablist id=\"T" + QByteArray::number(i) + "\"><object ref=\"X\"/></tablist>";
         }
         const QString folder = writeSkin(*m_dir, body);
+        // The thread's own processor time, best of five: other work on a busy machine does not
+        // count against the load.
+        const auto threadNs = [] {
+            timespec now{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+            return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+        };
         qint64 best = std::numeric_limits<qint64>::max();
-        for (int run = 0; run < 3; ++run) {
+        for (int run = 0; run < 5; ++run) {
             RecordingBench bench(folder);
-            QElapsedTimer clock;
-            clock.start();
+            const qint64 start = threadNs();
             if (bench.load() != 0 || !bench.findTabList(tcString("T0")) ||
                 int(bench.tabLists().size()) != count) {
                 return std::numeric_limits<qint64>::max();
             }
-            best = std::min(best, clock.nsecsElapsed());
+            best = std::min(best, threadNs() - start);
         }
         return best;
     };
