@@ -192,10 +192,14 @@ int main(int argc, char *argv[])
         clock.start();
         do {
             waitMs(200);
-            simLog += sim.readAllStandardError();
+            if (c.onLine) {
+                simLog += sim.readAllStandardError();
+            }
         } while (c.onLine && !simLog.contains("METER_ACK_MSG") && clock.elapsed() < 15000);
         waitMs(3000);
-        simLog = sim.readAllStandardError();
+        if (c.onLine) {
+            sim.readAllStandardError(); // what came before the measurement
+        }
         simLog.clear();
 
         const Sample q9Start = sample(q9.processId());
@@ -206,7 +210,9 @@ int main(int argc, char *argv[])
         const Sample q9End = sample(q9.processId());
         const Sample emptyEnd = sample(empty.processId());
         const double elapsed = double(wall.elapsed()) / 1000.0;
-        simLog += sim.readAllStandardError();
+        if (c.onLine) {
+            simLog += sim.readAllStandardError();
+        }
 
         const Figures mine = figures(q9Start, q9End, elapsed);
         const Figures base = figures(emptyStart, emptyEnd, elapsed);
