@@ -1,16 +1,12 @@
 #include "tcPDlgArcBox.h"
 
 #include "CPresetsDlg.h"
-#include "CPresetsViewDlg.h"
-#include "tcLiveSettings.h"
 #include "tcPackageFlows.h"
 #include "tcPresetList.h"
-#include "tcPresetPrint.h"
 #include "tcPresetSaveDlg.h"
 #include "tcPresetTable.h"
 #include "tcPresetTransfer.h"
 #include "tcPresetTreeItems.h"
-#include "tcPresetsDiffDlg.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -424,7 +420,6 @@ void tcPDlgArcBox::report(Report kind)
     CPresetsDlg *dialog = presetsDialog();
     tcPresetTransfer &transfer = dialog->transfer();
     const tcPresetContext &context = transfer.context();
-    const bool guru = context.guru();
     QPointer<tcPDlgArcBox> self(this);
     for (int slot : selected_slots()) {
         if (!self) {
@@ -448,51 +443,14 @@ void tcPDlgArcBox::report(Report kind)
             continue;
         }
         const QString name = QString::fromLatin1(entry.name_text().c_str());
-        switch (kind) {
-        case Report::Print:
-            preset_print(this, settings, context.globals, guru, name + QStringLiteral(".q9"));
-            break;
-        case Report::Export:
-            preset_csv_export(this, settings, context.globals, guru, name, dialog->context().data);
-            break;
-        case Report::View: {
-            CPresetsViewDlg view(settings, &entry, context.globals, guru, this);
-            view.exec();
-            break;
-        }
-        case Report::Diff: {
-            if (!context.live) {
-                return;
-            }
-            const uint16_t channel = context.live->viewed_channel();
-            tcDiffSide current;
-            current.settings = context.live->settings(channel);
-            context.live->copy_summary(channel, current.summary);
-            current.title = QStringLiteral("Current");
-            tcDiffSide stored;
-            stored.settings = &settings;
-            stored.summary = entry;
-            stored.title = QStringLiteral("On Q9");
-            tcPresetsDiffDlg diff(current, stored, guru, this);
-            diff.exec();
-            break;
-        }
-        }
+        show_report(kind, settings, entry, name + QStringLiteral(".q9"), name,
+                    QStringLiteral("On Q9"));
     }
 }
 
 void tcPDlgArcBox::slot_view_live()
 {
-    const tcPresetContext &context = presetsDialog()->transfer().context();
-    if (!context.live) {
-        return;
-    }
-    const SETTINGS *live = context.live->settings(context.live->viewed_channel());
-    if (!live) {
-        return;
-    }
-    CPresetsViewDlg view(*live, nullptr, context.globals, context.guru(), this);
-    view.exec();
+    view_live_settings();
 }
 
 void tcPDlgArcBox::slot_create_factory_pkg()

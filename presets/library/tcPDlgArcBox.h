@@ -78,7 +78,6 @@ public slots:
     void slot_install_factory_pkg();
 
 private:
-    enum class Report { Print, Export, View, Diff };
     void report(Report kind);
     bool slotUsed(int slot) const;
 

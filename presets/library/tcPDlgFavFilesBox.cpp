@@ -2,17 +2,13 @@
 
 #include "CPresetRenameDlg.h"
 #include "CPresetsDlg.h"
-#include "CPresetsViewDlg.h"
-#include "tcLiveSettings.h"
 #include "tcPDlgFavFoldersBox.h"
 #include "tcPresetError.h"
 #include "tcPresetFile.h"
 #include "tcPresetIndex.h"
 #include "tcPresetList.h"
-#include "tcPresetPrint.h"
 #include "tcPresetTransfer.h"
 #include "tcPresetTreeItems.h"
-#include "tcPresetsDiffDlg.h"
 
 #include <QDir>
 #include <QDragMoveEvent>
@@ -457,9 +453,7 @@ void tcPDlgFavFilesBox::slot_diff()
 
 void tcPDlgFavFilesBox::report(Report kind)
 {
-    CPresetsDlg *dialog = presetsDialog();
-    const tcPresetContext &context = dialog->transfer().context();
-    const bool guru = context.guru();
+    const QDir presets(presetsDialog()->context().presets);
     QStringList paths;
     for (QTreeWidgetItem *item : selectedItems()) {
         paths.append(tcPresetItem::path(item));
@@ -476,53 +470,14 @@ void tcPDlgFavFilesBox::report(Report kind)
             pset_report_error(this, "Error taking preset:\n%s", code);
             continue;
         }
-        switch (kind) {
-        case Report::Print:
-            preset_print(this, settings, context.globals, guru,
-                         QDir(dialog->context().presets).relativeFilePath(path));
-            break;
-        case Report::Export:
-            preset_csv_export(this, settings, context.globals, guru,
-                              QFileInfo(path).completeBaseName(), dialog->context().data);
-            break;
-        case Report::View: {
-            CPresetsViewDlg view(settings, &summary, context.globals, guru, this);
-            view.exec();
-            break;
-        }
-        case Report::Diff: {
-            if (!context.live) {
-                return;
-            }
-            const uint16_t channel = context.live->viewed_channel();
-            tcDiffSide current;
-            current.settings = context.live->settings(channel);
-            context.live->copy_summary(channel, current.summary);
-            current.title = QStringLiteral("Current");
-            tcDiffSide stored;
-            stored.settings = &settings;
-            stored.summary = summary;
-            stored.title = QStringLiteral("Favorite");
-            tcPresetsDiffDlg diff(current, stored, guru, this);
-            diff.exec();
-            break;
-        }
-        }
+        show_report(kind, settings, summary, presets.relativeFilePath(path),
+                    QFileInfo(path).completeBaseName(), QStringLiteral("Favorite"));
     }
 }
 
 void tcPDlgFavFilesBox::slot_view_live()
 {
-    const tcPresetContext &context = presetsDialog()->transfer().context();
-    if (!context.live) {
-        return;
-    }
-    const SETTINGS *live = context.live->settings(context.live->viewed_channel());
-    if (!live) {
-        return;
-    }
-    CPresetsViewDlg view(*live, nullptr, context.globals, context.guru(), this);
-    view.exec();
+    view_live_settings();
 }
 
 void tcPDlgFavFilesBox::dragMoveEvent(QDragMoveEvent *event)

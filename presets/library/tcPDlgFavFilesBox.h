@@ -66,7 +66,6 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    enum class Report { Print, Export, View, Diff };
     void report(Report kind);
     void sort(bool up);
     QTreeWidgetItem *itemForPath(const QString &path) const;

@@ -1,7 +1,12 @@
 #include "tcPDlgListBox.h"
 
 #include "CPresetsDlg.h"
+#include "CPresetsViewDlg.h"
+#include "tcLiveSettings.h"
 #include "tcPresetList.h"
+#include "tcPresetPrint.h"
+#include "tcPresetTransfer.h"
+#include "tcPresetsDiffDlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -192,4 +197,57 @@ void tcPDlgListBox::dropEvent(QDropEvent *event)
     if (self && dropIndex.isValid()) {
         emit currentItemChanged(itemFromIndex(dropIndex), nullptr);
     }
+}
+
+void tcPDlgListBox::show_report(Report kind, const SETTINGS &settings, const PSET_SUMMARY &summary,
+                                const QString &printTitle, const QString &exportName,
+                                const QString &storedTitle)
+{
+    const tcPresetContext &context = m_dialog->transfer().context();
+    const bool guru = context.guru();
+    switch (kind) {
+    case Report::Print:
+        preset_print(this, settings, context.globals, guru, printTitle);
+        break;
+    case Report::Export:
+        preset_csv_export(this, settings, context.globals, guru, exportName,
+                          m_dialog->context().data);
+        break;
+    case Report::View: {
+        CPresetsViewDlg view(settings, &summary, context.globals, guru, this);
+        view.exec();
+        break;
+    }
+    case Report::Diff: {
+        if (!context.live) {
+            return;
+        }
+        const uint16_t channel = context.live->viewed_channel();
+        tcDiffSide current;
+        current.settings = context.live->settings(channel);
+        context.live->copy_summary(channel, current.summary);
+        current.title = QStringLiteral("Current");
+        tcDiffSide stored;
+        stored.settings = &settings;
+        stored.summary = summary;
+        stored.title = storedTitle;
+        tcPresetsDiffDlg diff(current, stored, guru, this);
+        diff.exec();
+        break;
+    }
+    }
+}
+
+void tcPDlgListBox::view_live_settings()
+{
+    const tcPresetContext &context = m_dialog->transfer().context();
+    if (!context.live) {
+        return;
+    }
+    const SETTINGS *live = context.live->settings(context.live->viewed_channel());
+    if (!live) {
+        return;
+    }
+    CPresetsViewDlg view(*live, nullptr, context.globals, context.guru(), this);
+    view.exec();
 }

@@ -12,6 +12,8 @@ class QMenu;
 class QDrag;
 class QMenuBar;
 class tcPresetList;
+class SETTINGS;
+struct PSET_SUMMARY;
 
 // The drag-and-drop payload text of the library.
 inline constexpr const char *PresetDragText = "Brantholme_ZR8000_Presets";
@@ -71,6 +73,16 @@ protected:
 
     // Starts the library's own drag of the selection.
     void beginDrag();
+
+    enum class Report { Print, Export, View, Diff };
+    // One report on a preset: the printout with printTitle as its subtitle, the CSV export
+    // proposing exportName in the data folder, the view with the summary, or the difference of
+    // the current channel ("Current") against the preset (storedTitle).
+    void show_report(Report kind, const SETTINGS &settings, const PSET_SUMMARY &summary,
+                     const QString &printTitle, const QString &exportName,
+                     const QString &storedTitle);
+    // The view of the current channel's live settings, without a summary.
+    void view_live_settings();
 
     QMenu *m_menu;
     bool m_onLine;
