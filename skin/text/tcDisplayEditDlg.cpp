@@ -1,5 +1,7 @@
 #include "tcDisplayEditDlg.h"
 
+#include "tcBench.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -51,4 +53,29 @@ bool tcDisplayEditDlg::ask(QWidget *host, QPoint position, const tcEditOptions &
     }
     dialog->deleteLater();
     return accepted;
+}
+
+void tcDisplayEditDlg::doubleClick(const tcGuiObject &object, const tcEditOptions &options,
+                                   tcTextFn edited, tcClickedFn doubleClicked)
+{
+    const bool edits = options.editable && edited;
+    const bool notifies = options.doubleClickable && doubleClicked;
+    if (!edits && !notifies) {
+        return;
+    }
+    // The object's owner and number are taken before the dialog runs.
+    void *owner = object.owner();
+    const int id = object.controlId();
+    QWidget *host = object.hostWidget();
+    const tcBench *bench = object.bench();
+    if (edits && host && bench) {
+        tcString typed;
+        const QPoint below(bench->scaleX(object.x()), bench->scaleY(object.y() + object.height()));
+        if (ask(host, below, options, typed) && !typed.isEmpty()) {
+            edited(owner, id, typed);
+        }
+    }
+    if (notifies) {
+        doubleClicked(owner, id);
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tcEditOptions.h"
+#include "tcGuiObject.h"
 
 #include <QDialog>
 
@@ -26,6 +27,11 @@ public:
     // Opens the dialog at position (host coordinates) and runs it; true with the typed text
     // when it was accepted.
     static bool ask(QWidget *host, QPoint position, const tcEditOptions &options, tcString &typed);
+    // A double click on a text control that may be edited or double-clicked (by its options
+    // and which notifications it has): asks for a text below the object and hands it to
+    // edited, then tells doubleClicked. The caller has checked that input is not blocked.
+    static void doubleClick(const tcGuiObject &object, const tcEditOptions &options,
+                            tcTextFn edited, tcClickedFn doubleClicked);
 
 private:
     QLineEdit *m_field;

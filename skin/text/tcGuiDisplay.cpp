@@ -294,22 +294,7 @@ bool tcGuiDisplay::takesDoubleClick() const
 
 void tcGuiDisplay::doubleClick(int, int)
 {
-    const bool edits = m_edit.editable && m_edited;
-    const bool notifies = m_edit.doubleClickable && m_doubleClicked;
-    if ((!edits && !notifies) || inputBlocked()) {
-        return;
-    }
-    QWidget *host = hostWidget();
-    if (edits && host && m_bench) {
-        tcString typed;
-        if (tcDisplayEditDlg::ask(host,
-                                  QPoint(m_bench->scaleX(m_x), m_bench->scaleY(m_y + m_height)),
-                                  m_edit, typed) &&
-            !typed.isEmpty()) {
-            m_edited(m_owner, m_controlId, typed);
-        }
-    }
-    if (notifies) {
-        m_doubleClicked(m_owner, m_controlId);
+    if (!inputBlocked()) {
+        tcDisplayEditDlg::doubleClick(*this, m_edit, m_edited, m_doubleClicked);
     }
 }
