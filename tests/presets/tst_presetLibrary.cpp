@@ -16,6 +16,7 @@
 #include "tcPresetTransfer.h"
 #include "tcPresetTreeItems.h"
 #include "tcSimServer.h"
+#include "tcSimTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,23 +38,6 @@
 #include <memory>
 
 namespace {
-std::unique_ptr<tcSimServer> startSim(tcSimOptions options = {})
-{
-    options.address = QStringLiteral("127.0.0.1");
-    options.port = 0;
-    auto server = std::make_unique<tcSimServer>(options);
-    if (server->listen() != 0) {
-        return nullptr;
-    }
-    server->mutable_options().port = server->port();
-    return server;
-}
-
-QByteArray nameOf(const PSET_SUMMARY &summary)
-{
-    return QByteArray(summary.name_text().c_str());
-}
-
 // Answers every message box that comes up with the button asked for (OK, else Yes) and keeps
 // what each said. Boxes must never wait for a person.
 struct Boxes

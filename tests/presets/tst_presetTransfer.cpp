@@ -10,6 +10,7 @@
 #include "tcPresetTransfer.h"
 #include "tcRawPeer.h"
 #include "tcSimServer.h"
+#include "tcSimTestSupport.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -20,34 +21,6 @@
 #include <memory>
 
 namespace {
-std::unique_ptr<tcSimServer> startSim(tcSimOptions options = {})
-{
-    options.address = QStringLiteral("127.0.0.1");
-    options.port = 0;
-    auto server = std::make_unique<tcSimServer>(options);
-    if (server->listen() != 0) {
-        return nullptr;
-    }
-    server->mutable_options().port = server->port();
-    return server;
-}
-
-bool samePositions(const tcSettings &a, const tcSettings &b)
-{
-    const tcParamCatalogue &catalogue = tcParamCatalogue::settings();
-    for (int i = 0; i < catalogue.count(); ++i) {
-        if (a.pos(catalogue.at(i).id) != b.pos(catalogue.at(i).id)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-QByteArray nameOf(const PSET_SUMMARY &summary)
-{
-    return QByteArray(summary.name_text().c_str());
-}
-
 uint16_t idOf(const QByteArray &frame)
 {
     return uint16_t(uint8_t(frame[4]) | uint8_t(frame[5]) << 8);

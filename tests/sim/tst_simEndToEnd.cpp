@@ -2,6 +2,7 @@
 #include "tcLinkProbe.h"
 #include "tcMsgIds.h"
 #include "tcSimServer.h"
+#include "tcSimTestSupport.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -10,19 +11,8 @@
 #include <memory>
 
 namespace {
-// A simulated processor on a loopback port chosen at run time, served by this thread's event
-// loop (the QTRY macros and the preset waits keep it turning).
-std::unique_ptr<tcSimServer> startSim(tcSimOptions options = {})
-{
-    options.address = QStringLiteral("127.0.0.1");
-    options.port = 0;
-    auto server = std::make_unique<tcSimServer>(options);
-    if (server->listen() != 0) {
-        return nullptr;
-    }
-    server->mutable_options().port = server->port(); // a restart comes back on the same port
-    return server;
-}
+// The simulator (startSim) is served by this thread's event loop: the QTRY macros and the
+// preset waits keep it turning.
 
 // Waits until a probe is logged in and has heard everything the unit sends after a login.
 bool synced(const tcLinkProbe &probe, int logins = 1)
@@ -43,17 +33,6 @@ QStringList eventsStartingWith(const tcLinkProbe &probe, const QString &prefix)
         }
     }
     return found;
-}
-
-bool samePositions(const tcSettings &a, const tcSettings &b)
-{
-    const tcParamCatalogue &catalogue = tcParamCatalogue::settings();
-    for (int i = 0; i < catalogue.count(); ++i) {
-        if (a.pos(catalogue.at(i).id) != b.pos(catalogue.at(i).id)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 uint32_t passwordNumber(const QByteArray &text)
