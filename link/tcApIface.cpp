@@ -370,8 +370,10 @@ void tcApIface::handle_pset_rename(const tcFrameView &frame)
     if (frame.length() < PsetRenameLength || !m_model.presets) {
         return;
     }
-    m_model.presets->rename(frame.u8(6), reinterpret_cast<const char *>(frame.data() + 7),
-                            NameFieldSize);
+    if (m_model.presets->rename(frame.u8(6), reinterpret_cast<const char *>(frame.data() + 7),
+                                NameFieldSize)) {
+        table_changed();
+    }
 }
 
 void tcApIface::handle_pset_delete(const tcFrameView &frame)
@@ -380,7 +382,9 @@ void tcApIface::handle_pset_delete(const tcFrameView &frame)
     if (frame.length() < PsetDeleteLength || !m_model.presets) {
         return;
     }
-    m_model.presets->clear_range(frame.u16(6), frame.u16(8));
+    if (m_model.presets->clear_range(frame.u16(6), frame.u16(8))) {
+        table_changed();
+    }
 }
 
 void tcApIface::handle_pset_lock(const tcFrameView &frame)
@@ -388,7 +392,18 @@ void tcApIface::handle_pset_lock(const tcFrameView &frame)
     if (frame.length() < PsetLockLength || !m_model.presets) {
         return;
     }
-    m_model.presets->set_lock(frame.u8(6), frame.u8(7));
+    if (m_model.presets->set_lock(frame.u8(6), frame.u8(7))) {
+        table_changed();
+    }
+}
+
+// A rename, delete or lock change from the processor (made by this panel or another) is shown
+// by whoever shows the table, as a summary message is.
+void tcApIface::table_changed()
+{
+    if (m_model.target) {
+        m_model.target->link_summary_changed();
+    }
 }
 
 void tcApIface::handle_sgmap_version(const tcFrameView &frame)

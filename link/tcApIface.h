@@ -107,6 +107,8 @@ protected:
     virtual void handle_macaddr(const tcFrameView &frame);
 
 private:
+    void table_changed();
+
     tcApIfaceModel m_model;
     uint64_t m_serial;
     std::atomic<uint64_t> m_connections{0};

@@ -46,32 +46,42 @@ void tcPresetTable::store_entry(int slot, const PSET_SUMMARY &record)
     }
 }
 
-void tcPresetTable::rename(int slot, const char *name, size_t length)
+bool tcPresetTable::rename(int slot, const char *name, size_t length)
 {
-    if (valid_slot(slot)) {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_entries[slot].set_name(name, length);
+    if (!valid_slot(slot)) {
+        return false;
     }
+    std::lock_guard<std::mutex> hold(m_lock);
+    const PSET_SUMMARY before = m_entries[slot];
+    m_entries[slot].set_name(name, length);
+    return !(m_entries[slot] == before);
 }
 
-void tcPresetTable::clear_range(int first, int count)
+bool tcPresetTable::clear_range(int first, int count)
 {
     if (first < 0 || count <= 0) {
-        return;
+        return false;
     }
     std::lock_guard<std::mutex> hold(m_lock);
     const int end = std::min(SlotCount, first + std::min(count, SlotCount));
+    bool changed = false;
     for (int slot = first; slot < end; ++slot) {
+        const PSET_SUMMARY before = m_entries[slot];
         m_entries[slot].clear();
+        changed = changed || !(m_entries[slot] == before);
     }
+    return changed;
 }
 
-void tcPresetTable::set_lock(int slot, uint8_t lock)
+bool tcPresetTable::set_lock(int slot, uint8_t lock)
 {
-    if (valid_slot(slot)) {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_entries[slot].lock = lock;
+    if (!valid_slot(slot)) {
+        return false;
     }
+    std::lock_guard<std::mutex> hold(m_lock);
+    const bool changed = m_entries[slot].lock != lock;
+    m_entries[slot].lock = lock;
+    return changed;
 }
 
 void tcPresetTable::clear_all()

@@ -29,11 +29,11 @@ public:
 
     // Every field of the record, as a summary message carries it.
     void store_entry(int slot, const PSET_SUMMARY &record);
-    // At most 40 bytes, up to the first NUL.
-    void rename(int slot, const char *name, size_t length);
+    // At most 40 bytes, up to the first NUL. These three return whether an entry changed.
+    bool rename(int slot, const char *name, size_t length);
     // Clears count entries from first on, stopping after slot 79.
-    void clear_range(int first, int count);
-    void set_lock(int slot, uint8_t lock);
+    bool clear_range(int first, int count);
+    bool set_lock(int slot, uint8_t lock);
     // All 80 entries empty (disconnect).
     void clear_all();
 

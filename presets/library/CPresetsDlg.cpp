@@ -11,11 +11,6 @@
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QSplitter>
-#include <QTimer>
-
-namespace {
-constexpr int FollowTableMs = 250;
-} // namespace
 
 CPresetsDlg::CPresetsDlg(bool onLine, QWidget *parent, const tcLibraryContext &context)
     : QDialog(parent), m_onLine(onLine), m_context(context)
@@ -71,15 +66,6 @@ CPresetsDlg::CPresetsDlg(bool onLine, QWidget *parent, const tcLibraryContext &c
     connect(m_arc, &tcPDlgArcBox::sig_summary_changed, this, &CPresetsDlg::slot_populate_arc_list);
 
     m_arc->populate();
-    // The processor reports renames, deletes and lock changes (from this panel or another)
-    // without a summary signal: the pane looks at the table now and then to show them.
-    auto *follow = new QTimer(this);
-    connect(follow, &QTimer::timeout, this, [this] {
-        if (!m_refreshSuspended) {
-            m_arc->refresh_if_changed();
-        }
-    });
-    follow->start(FollowTableMs);
     m_arc->resizeColumnToContents(0);
     m_arc->resizeColumnToContents(1);
     m_files->setFocus();

@@ -159,12 +159,10 @@ void tcPDlgArcBox::populate()
     const tcPresetIcons icons;
     const QSignalBlocker quiet(this);
     clear();
-    m_shown.clear();
     QList<QTreeWidgetItem *> rows;
     rows.reserve(tcPresetTable::SlotCount);
     for (int slot = 0; slot < tcPresetTable::SlotCount; ++slot) {
         const PSET_SUMMARY entry = table.entry(slot);
-        m_shown.append(shownOf(entry));
         auto *item = new QTreeWidgetItem;
         item->setText(0, QStringLiteral("%1").arg(slot + 1, 3, 10, QLatin1Char('0')));
         if (entry.used) {
@@ -187,26 +185,6 @@ void tcPDlgArcBox::populate()
     }
     // The rows were refilled without signals; what depends on the selection is told once.
     emit itemSelectionChanged();
-}
-
-tcPDlgArcBox::Shown tcPDlgArcBox::shownOf(const PSET_SUMMARY &entry)
-{
-    Shown shown;
-    shown.used = entry.used != 0;
-    shown.lock = entry.lock;
-    shown.name = QByteArray(entry.name_text().c_str());
-    return shown;
-}
-
-void tcPDlgArcBox::refresh_if_changed()
-{
-    const tcPresetTable &table = *presetsDialog()->transfer().context().table;
-    for (int slot = 0; slot < m_shown.size(); ++slot) {
-        if (!(shownOf(table.entry(slot)) == m_shown[slot])) {
-            populate();
-            return;
-        }
-    }
 }
 
 QList<int> tcPDlgArcBox::selected_slots() const

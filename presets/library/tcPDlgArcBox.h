@@ -21,8 +21,6 @@ public:
 
     // Refills the rows from the processor preset table; the selected slots stay selected.
     void populate();
-    // Refills the rows when the table no longer holds what they show.
-    void refresh_if_changed();
 
     void add_menus(QMenuBar *bar) override;
     void update_actions() override;
@@ -80,17 +78,6 @@ public slots:
 private:
     void report(Report kind);
     bool slotUsed(int slot) const;
-
-    // What the rows show of each slot: used, lock state and name.
-    struct Shown
-    {
-        bool used = false;
-        int lock = 0;
-        QByteArray name;
-        bool operator==(const Shown &other) const = default;
-    };
-    static Shown shownOf(const PSET_SUMMARY &entry);
-    QList<Shown> m_shown;
 
     bool m_technician;
     bool m_guru;

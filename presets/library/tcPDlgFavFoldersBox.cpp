@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSet>
 
 namespace {
 void information(QWidget *parent, const QString &title, const QString &text)
@@ -258,9 +259,23 @@ void tcPDlgFavFoldersBox::paste_entries(const tcPresetList &list)
         return;
     }
     QStringList failed;
+    // A file already in the folder is replaced by a pasted preset of its name, but two presets
+    // of one name in the same paste both stay: the later one gets the first free "Name (n)".
+    QSet<QString> written;
     for (int i = 0; i < list.count(); ++i) {
         const tcPresetList::Entry &entry = list.at(i);
-        const QString fileName = favorite_file_name(entry.summary);
+        QString fileName = favorite_file_name(entry.summary);
+        if (written.contains(fileName)) {
+            const QString stem = fileName.chopped(3);
+            for (int n = 2;; ++n) {
+                fileName = QStringLiteral("%1 (%2).q9").arg(stem).arg(n);
+                if (!written.contains(fileName) &&
+                    !QFileInfo::exists(QDir(folder).filePath(fileName))) {
+                    break;
+                }
+            }
+        }
+        written.insert(fileName);
         PSET_SUMMARY summary;
         summary.copy_from(entry.summary);
         summary.used = 1;

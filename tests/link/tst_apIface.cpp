@@ -9,16 +9,16 @@
 
 #include <QtTest>
 
-#include <cstring>
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include <arpa/inet.h>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <mutex>
 
 namespace {
 std::mutex g_logLock;
@@ -103,7 +103,6 @@ QByteArray meterFrame(const char *tag, uint8_t type, int length = 106)
     return bytesOf(frame);
 }
 
-
 // A processor that streams meter blocks as fast as it can and never reads a byte: the panel's
 // acknowledgements pile up until its worker waits in a send.
 class NeverReadingStreamer
@@ -150,8 +149,8 @@ private:
             if (::poll(&out, 1, 50) <= 0) {
                 continue;
             }
-            const ssize_t n = ::send(fd, block.constData(), size_t(block.size()),
-                                     MSG_DONTWAIT | MSG_NOSIGNAL);
+            const ssize_t n =
+                ::send(fd, block.constData(), size_t(block.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
             if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
                 break;
             }
@@ -414,21 +413,29 @@ void tst_apIface::renameDeleteAndLockChangeTheTable()
     tcFrame rename(PSET_RENAME_MSG, 48);
     rename.put_u8(6, 71);
     rename.put_bytes(7, "A name of forty characters, no NUL byte!", 40);
+    // Each change is told like a summary message, so that the library shows it; a message
+    // that changes nothing is not.
     o.feed(bytesOf(rename));
     QCOMPARE(o.probe.presets.entry(71).name_length(), size_t(40));
     QCOMPARE(o.probe.presets.entry(71).name[39], '!');
+    QCOMPARE(o.probe.count_event("summary"), 3);
+    o.feed(bytesOf(rename));
+    QCOMPARE(o.probe.count_event("summary"), 3);
 
     o.feed(hex("a5a50a000420 4e00 0500")); // delete from 78, five slots: stops after 79
     QVERIFY(o.probe.presets.used(77));
     QVERIFY(!o.probe.presets.used(78));
     QVERIFY(!o.probe.presets.used(79));
+    QCOMPARE(o.probe.count_event("summary"), 4);
 
     o.feed(hex("a5a508000520 4802")); // lock slot 72 with state 2
     QCOMPARE(o.probe.presets.lock_state(72), uint8_t(2));
+    QCOMPARE(o.probe.count_event("summary"), 5);
+    o.feed(hex("a5a508000520 4802")); // the same lock again
     o.feed(hex("a5a508000520 5a01")); // slot 90: ignored
     o.feed(hex("a5a507000520 48"));   // too short: ignored
     QCOMPARE(o.probe.presets.lock_state(72), uint8_t(2));
-    QCOMPARE(o.probe.count_event("summary"), 2); // the table updates themselves signal nothing
+    QCOMPARE(o.probe.count_event("summary"), 5);
 }
 
 void tst_apIface::parameterMapVersionGoesToChannelZero()
@@ -495,7 +502,8 @@ namespace {
 QStringList g_messages;
 void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    g_messages << QStringLiteral("%1 %2 %3").arg(QLatin1String(context.category)).arg(int(type)).arg(text);
+    g_messages
+        << QStringLiteral("%1 %2 %3").arg(QLatin1String(context.category)).arg(int(type)).arg(text);
 }
 } // namespace
 
@@ -517,8 +525,10 @@ void tst_apIface::frameLinesAreDebugOutputOffByDefault()
     qInstallMessageHandler(previous);
     tcSetLogSink(&captureLog);
     QCOMPARE(quiet, QStringList());
-    QCOMPARE(traced, QStringList{QStringLiteral("q9.link.frames %1 RX MSGID: 4000  settings")
-                                     .arg(int(QtDebugMsg))});
+    QCOMPARE(
+        traced,
+        QStringList{
+            QStringLiteral("q9.link.frames %1 RX MSGID: 4000  settings").arg(int(QtDebugMsg))});
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -345,6 +345,7 @@ private slots:
     void dragSlotOntoFolderAndFileOntoSlot();
     void sortKeepsTheOrderAfterReopening();
     void lockAndUnlockThroughTheMenus();
+    void changesFromAnotherPanelAreShown();
     void deleteIsRefusedForLockedSlots();
     void processorPaneEnabling_data();
     void processorPaneEnabling();
@@ -357,6 +358,7 @@ private slots:
     void filePaneHeader_data();
     void filePaneHeader();
     void presetNamesCannotLeaveTheFolder();
+    void sameNamedPresetsPastedTogetherBothStay();
     void folderDeleteRemovesLinksNotTheirTargets();
     void renameOntoAnExistingFileChangesNothing();
     void presetPackagesThroughTheFolderPane();
@@ -526,6 +528,36 @@ void tst_presetLibrary::lockAndUnlockThroughTheMenus()
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(edit).center());
     QTRY_COMPARE(sim->unit().preset_summary(2).lock, uint8_t(0));
     QTRY_COMPARE(arc->topLevelItem(2)->foreground(1).color(), black);
+}
+
+// Another panel on the same processor renames, locks and deletes: the open library shows each
+// change as the processor reports it, and keeps the selection.
+void tst_presetLibrary::changesFromAnotherPanelAreShown()
+{
+    auto sim = startSim();
+    QVERIFY(sim);
+    // Three used slots other than the selected one, unlocked.
+    const QList<int> free{5, 6, 7};
+    for (int slot : free) {
+        QCOMPARE(sim->unit().lock_preset(slot, 0), 0);
+    }
+    Rig rig;
+    QVERIFY(rig.openSim(*sim));
+    QVERIFY(rig.open(true));
+    tcPDlgArcBox *arc = rig.arc();
+    click(arc, arc->topLevelItem(4));
+    tcLinkProbe other;
+    other.requestMeters = false;
+    other.open(sim->port());
+    QTRY_VERIFY(other.count_event("accepted") >= 1);
+
+    QCOMPARE(other.iface()->rename_preset(uint8_t(free[0]), "Elsewhere"), 0);
+    QTRY_COMPARE(arc->topLevelItem(free[0])->text(1), QStringLiteral("Elsewhere"));
+    QCOMPARE(other.iface()->set_preset_lock(uint8_t(free[1]), 1), 0);
+    QTRY_COMPARE(arc->topLevelItem(free[1])->foreground(1).color(), QColor::fromRgba(0xFF0000C0));
+    QCOMPARE(other.iface()->delete_presets(uint16_t(free[2]), 1), 0);
+    QTRY_COMPARE(arc->topLevelItem(free[2])->text(1), QString());
+    QCOMPARE(arc->selected_slots(), QList<int>{4});
 }
 
 void tst_presetLibrary::deleteIsRefusedForLockedSlots()
@@ -880,6 +912,49 @@ void tst_presetLibrary::presetNamesCannotLeaveTheFolder()
              (QStringList{".._.._outside.q9", "Line_Break_x.q9", "q9_pset_idx.txt"}));
     QVERIFY(!QFile::exists(rig.dir.filePath("outside.q9")));
     QVERIFY(!QFile::exists(rig.dir.filePath("presets/outside.q9")));
+    QVERIFY(boxes.seen.isEmpty());
+}
+
+// Slots of one name pasted together are two files; a file of that name already in the folder
+// is replaced, and one named like the free name is left alone.
+void tst_presetLibrary::sameNamedPresetsPastedTogetherBothStay()
+{
+    auto sim = startSim();
+    QVERIFY(sim);
+    const QByteArray twin = "Twin";
+    sim->unit().rename_preset(0, twin.constData(), size_t(twin.size()));
+    sim->unit().rename_preset(1, twin.constData(), size_t(twin.size()));
+    QVERIFY(!samePositions(sim->unit().preset_settings(0), sim->unit().preset_settings(1)));
+    Rig rig;
+    QDir().mkpath(rig.favorite("Safe"));
+    writePreset(rig.favorite("Safe"), "Twin", 3.0f);
+    writePreset(rig.favorite("Safe"), "Twin (2)", 7.0f);
+    SETTINGS before;
+    PSET_SUMMARY summary;
+    QCOMPARE(pset_read(rig.favorite("Safe/Twin (2).q9"), summary, before), 0);
+    QVERIFY(rig.openSim(*sim));
+    QVERIFY(rig.open(true));
+    Boxes boxes;
+    rig.selectSlots({0, 1});
+    key(rig.arc(), Qt::Key_C, Qt::ControlModifier);
+    rig.showFolder("Safe");
+    key(rig.folders(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(idx_read(rig.favorite("Safe")),
+             (QStringList{"Twin.q9", "Twin (2).q9", "Twin (3).q9"}));
+    const struct
+    {
+        const char *file;
+        int slot;
+    } pasted[] = {{"Safe/Twin.q9", 0}, {"Safe/Twin (3).q9", 1}};
+    for (const auto &[file, slot] : pasted) {
+        SETTINGS settings;
+        QCOMPARE(pset_read(rig.favorite(file), summary, settings), 0);
+        QCOMPARE(nameOf(summary), twin);
+        QVERIFY2(samePositions(settings, sim->unit().preset_settings(slot)), file);
+    }
+    SETTINGS after;
+    QCOMPARE(pset_read(rig.favorite("Safe/Twin (2).q9"), summary, after), 0);
+    QVERIFY(samePositions(after, before));
     QVERIFY(boxes.seen.isEmpty());
 }
 
