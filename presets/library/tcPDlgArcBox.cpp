@@ -56,13 +56,7 @@ tcPDlgArcBox::tcPDlgArcBox(CPresetsDlg *dialog, bool onLine, QWidget *parent)
     if (m_guru) {
         m_createFactory = makeAction(QStringLiteral("Create Factory Preset Package"));
     }
-    m_view = makeAction(QStringLiteral("Settings..."));
-    if (m_guru) {
-        m_viewLive = makeAction(QStringLiteral("Live Settings..."));
-    }
-    m_diff = makeAction(QStringLiteral("Diff..."));
-    m_print = makeAction(QStringLiteral("Print..."));
-    m_export = makeAction(QStringLiteral("Export..."));
+    makeReportActions(QStringLiteral("Export..."), m_guru);
 
     connect(m_save, &QAction::triggered, this, &tcPDlgArcBox::slot_save);
     connect(m_take, &QAction::triggered, this, &tcPDlgArcBox::slot_take);
@@ -107,15 +101,7 @@ tcPDlgArcBox::tcPDlgArcBox(CPresetsDlg *dialog, bool onLine, QWidget *parent)
         m_menu->addAction(m_createFactory);
     }
     m_menu->addSeparator();
-    m_viewMenu = m_menu->addMenu(QStringLiteral("View"));
-    m_viewMenu->addAction(m_view);
-    if (m_viewLive) {
-        m_viewMenu->addAction(m_viewLive);
-    }
-    m_viewMenu->addAction(m_diff);
-    m_menu->addSeparator();
-    m_menu->addAction(m_print);
-    m_menu->addAction(m_export);
+    m_barView = addReportMenus();
 
     // The menu bar's version; the factory package actions are only in the context menu.
     m_barFile = new QMenu(QStringLiteral("&File"), this);
@@ -133,15 +119,6 @@ tcPDlgArcBox::tcPDlgArcBox(CPresetsDlg *dialog, bool onLine, QWidget *parent)
     if (m_factoryLock) {
         m_barEdit->addAction(m_factoryLock);
     }
-    m_barView = new QMenu(QStringLiteral("&View"), this);
-    m_barView->addAction(m_view);
-    if (m_viewLive) {
-        m_barView->addAction(m_viewLive);
-    }
-    m_barView->addAction(m_diff);
-    m_barView->addSeparator();
-    m_barView->addAction(m_print);
-    m_barView->addAction(m_export);
 
     update_actions();
 }
@@ -227,12 +204,7 @@ void tcPDlgArcBox::update_actions()
             action->setEnabled(some);
         }
     }
-    for (QAction *action : {m_view, m_diff, m_print, m_export}) {
-        action->setEnabled(someUsed);
-    }
-    if (m_viewLive) {
-        m_viewLive->setEnabled(true);
-    }
+    enableReportActions(someUsed);
 }
 
 QStringList tcPDlgArcBox::selected_ids()

@@ -48,11 +48,6 @@ public:
     QAction *actionFactoryLock() const { return m_factoryLock; } // none outside technician mode
     QAction *actionInstallFactory() const { return m_installFactory; }
     QAction *actionCreateFactory() const { return m_createFactory; } // none outside guru mode
-    QAction *actionView() const { return m_view; }
-    QAction *actionViewLive() const { return m_viewLive; } // none outside guru mode
-    QAction *actionDiff() const { return m_diff; }
-    QAction *actionPrint() const { return m_print; }
-    QAction *actionExport() const { return m_export; }
 
 signals:
     void sig_summary_changed();
@@ -92,12 +87,6 @@ private:
     QAction *m_factoryLock = nullptr;
     QAction *m_installFactory = nullptr;
     QAction *m_createFactory = nullptr;
-    QAction *m_view;
-    QAction *m_viewLive = nullptr;
-    QAction *m_diff;
-    QAction *m_print;
-    QAction *m_export;
-    QMenu *m_viewMenu;
     QMenu *m_barFile;
     QMenu *m_barEdit;
     QMenu *m_barView;

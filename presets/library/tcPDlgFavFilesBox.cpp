@@ -72,13 +72,7 @@ tcPDlgFavFilesBox::tcPDlgFavFilesBox(CPresetsDlg *dialog, bool onLine, QWidget *
     m_sortUp = makeAction(QStringLiteral("Sort Up\tCtrl+U"), QKeySequence(Qt::CTRL | Qt::Key_U));
     m_sortDown =
         makeAction(QStringLiteral("Sort Down\tCtrl+D"), QKeySequence(Qt::CTRL | Qt::Key_D));
-    m_view = makeAction(QStringLiteral("Settings..."));
-    if (guru) {
-        m_viewLive = makeAction(QStringLiteral("Live Settings..."));
-    }
-    m_diff = makeAction(QStringLiteral("Diff..."));
-    m_print = makeAction(QStringLiteral("Print..."));
-    m_export = makeAction(QStringLiteral("CSV Export..."));
+    makeReportActions(QStringLiteral("CSV Export..."), guru);
 
     connect(m_save, &QAction::triggered, this, &tcPDlgFavFilesBox::slot_save);
     connect(m_take, &QAction::triggered, this, &tcPDlgFavFilesBox::slot_take);
@@ -107,15 +101,7 @@ tcPDlgFavFilesBox::tcPDlgFavFilesBox(CPresetsDlg *dialog, bool onLine, QWidget *
     m_menu->addAction(m_sortUp);
     m_menu->addAction(m_sortDown);
     m_menu->addSeparator();
-    m_viewMenu = m_menu->addMenu(QStringLiteral("View"));
-    m_viewMenu->addAction(m_view);
-    if (m_viewLive) {
-        m_viewMenu->addAction(m_viewLive);
-    }
-    m_viewMenu->addAction(m_diff);
-    m_menu->addSeparator();
-    m_menu->addAction(m_print);
-    m_menu->addAction(m_export);
+    m_barView = addReportMenus();
 
     m_barFile = new QMenu(QStringLiteral("&File"), this);
     m_barFile->addAction(m_save);
@@ -129,15 +115,6 @@ tcPDlgFavFilesBox::tcPDlgFavFilesBox(CPresetsDlg *dialog, bool onLine, QWidget *
     m_barEdit->addSeparator();
     m_barEdit->addAction(m_sortUp);
     m_barEdit->addAction(m_sortDown);
-    m_barView = new QMenu(QStringLiteral("&View"), this);
-    m_barView->addAction(m_view);
-    if (m_viewLive) {
-        m_barView->addAction(m_viewLive);
-    }
-    m_barView->addAction(m_diff);
-    m_barView->addSeparator();
-    m_barView->addAction(m_print);
-    m_barView->addAction(m_export);
 
     populate(dialog->context().favorites);
     if (QTreeWidgetItem *first = topLevelItem(0)) {
@@ -193,12 +170,7 @@ void tcPDlgFavFilesBox::update_actions()
     m_rename->setEnabled(some && !locked);
     m_sortUp->setEnabled(some && !locked && !firstSelected);
     m_sortDown->setEnabled(some && !locked && !lastSelected);
-    for (QAction *action : {m_view, m_diff, m_print, m_export}) {
-        action->setEnabled(some);
-    }
-    if (m_viewLive) {
-        m_viewLive->setEnabled(true);
-    }
+    enableReportActions(some);
 }
 
 QStringList tcPDlgFavFilesBox::selected_ids()

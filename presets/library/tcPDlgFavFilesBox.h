@@ -40,11 +40,6 @@ public:
     QAction *actionRename() const { return m_rename; }
     QAction *actionSortUp() const { return m_sortUp; }
     QAction *actionSortDown() const { return m_sortDown; }
-    QAction *actionView() const { return m_view; }
-    QAction *actionViewLive() const { return m_viewLive; } // none outside guru mode
-    QAction *actionDiff() const { return m_diff; }
-    QAction *actionPrint() const { return m_print; }
-    QAction *actionExport() const { return m_export; }
 
 public slots:
     void slot_save();
@@ -79,12 +74,6 @@ private:
     QAction *m_rename;
     QAction *m_sortUp;
     QAction *m_sortDown;
-    QAction *m_view;
-    QAction *m_viewLive = nullptr;
-    QAction *m_diff;
-    QAction *m_print;
-    QAction *m_export;
-    QMenu *m_viewMenu;
     QMenu *m_barFile;
     QMenu *m_barEdit;
     QMenu *m_barView;

@@ -68,6 +68,47 @@ QAction *tcPDlgListBox::makeAction(const QString &text, const QKeySequence &shor
     return action;
 }
 
+void tcPDlgListBox::makeReportActions(const QString &exportText, bool guru)
+{
+    m_view = makeAction(QStringLiteral("Settings..."));
+    if (guru) {
+        m_viewLive = makeAction(QStringLiteral("Live Settings..."));
+    }
+    m_diff = makeAction(QStringLiteral("Diff..."));
+    m_print = makeAction(QStringLiteral("Print..."));
+    m_export = makeAction(exportText);
+}
+
+QMenu *tcPDlgListBox::addReportMenus()
+{
+    QMenu *sub = m_menu->addMenu(QStringLiteral("View"));
+    auto *bar = new QMenu(QStringLiteral("&View"), this);
+    for (QMenu *menu : {sub, bar}) {
+        menu->addAction(m_view);
+        if (m_viewLive) {
+            menu->addAction(m_viewLive);
+        }
+        menu->addAction(m_diff);
+    }
+    bar->addSeparator();
+    m_menu->addSeparator();
+    for (QMenu *menu : {m_menu, bar}) {
+        menu->addAction(m_print);
+        menu->addAction(m_export);
+    }
+    return bar;
+}
+
+void tcPDlgListBox::enableReportActions(bool on)
+{
+    for (QAction *action : {m_view, m_diff, m_print, m_export}) {
+        action->setEnabled(on);
+    }
+    if (m_viewLive) {
+        m_viewLive->setEnabled(true);
+    }
+}
+
 void tcPDlgListBox::focusInEvent(QFocusEvent *event)
 {
     QTreeWidget::focusInEvent(event);

@@ -54,6 +54,13 @@ public:
     QMenu *contextMenu() const { return m_menu; }
     bool onLine() const { return m_onLine; }
 
+    // The report actions of a pane that lists presets; none before makeReportActions.
+    QAction *actionView() const { return m_view; }
+    QAction *actionViewLive() const { return m_viewLive; } // none outside guru mode
+    QAction *actionDiff() const { return m_diff; }
+    QAction *actionPrint() const { return m_print; }
+    QAction *actionExport() const { return m_export; }
+
 signals:
     void sig_take_my_menu(tcPDlgListBox *pane);
     void sig_ptree_change();
@@ -84,7 +91,21 @@ protected:
     // The view of the current channel's live settings, without a summary.
     void view_live_settings();
 
+    // The report actions: "Settings...", "Live Settings..." (guru mode only), "Diff...",
+    // "Print..." and the export under the pane's own text; the pane connects them to its slots.
+    void makeReportActions(const QString &exportText, bool guru);
+    // The context menu's "View" sub-menu and, after a separator, print and export; the menu
+    // bar's view menu made with the same actions (print and export after a separator).
+    QMenu *addReportMenus();
+    // The reports need a preset; the live view is always there.
+    void enableReportActions(bool on);
+
     QMenu *m_menu;
+    QAction *m_view = nullptr;
+    QAction *m_viewLive = nullptr;
+    QAction *m_diff = nullptr;
+    QAction *m_print = nullptr;
+    QAction *m_export = nullptr;
     bool m_onLine;
     CPresetsDlg *m_dialog;
     QPoint m_pressPos;

@@ -828,6 +828,31 @@ void tst_presetLibrary::menuBarFollowsTheFocusedPane()
     QCOMPARE(menus(), (QStringList{"&File", "  Save", "  New Folder...",
                                    "  Install Preset Package...", "  Build Preset Package...",
                                    "&Edit", "  Paste", "  Delete", "  Rename..."}));
+
+    // The context menus: "|" for a separator, the "View" sub-menu's entries after a colon.
+    const auto entries = [](QMenu *menu) {
+        QStringList list;
+        for (QAction *a : menu->actions()) {
+            QString text = a->isSeparator() ? QStringLiteral("|") : a->text().section('\t', 0, 0);
+            if (a->menu()) {
+                QStringList inner;
+                for (QAction *entry : a->menu()->actions()) {
+                    inner.append(entry->text());
+                }
+                text += ": " + inner.join(", ");
+            }
+            list.append(text);
+        }
+        return list;
+    };
+    QCOMPARE(entries(rig.files()->contextMenu()),
+             (QStringList{"Save", "Take", "|", "Copy", "Paste", "Delete", "Rename...", "|",
+                          "Sort Up", "Sort Down", "|", "View: Settings..., Diff...", "|",
+                          "Print...", "CSV Export..."}));
+    QCOMPARE(entries(rig.arc()->contextMenu()),
+             (QStringList{"Save", "Take", "|", "Copy", "Paste", "Delete", "Rename...", "|",
+                          "Lock Preset", "Un-Lock Preset", "|", "Install Factory Preset Package",
+                          "|", "View: Settings..., Diff...", "|", "Print...", "Export..."}));
 }
 
 void tst_presetLibrary::pasteIntoAProtectedFolderIsRefused()
