@@ -143,7 +143,10 @@ QStringList folder_list_presets(const QString &folder)
             continue;
         }
         listed.append(name);
-        additions.append(name);
+        // A name with a line break cannot be one line of the index: it is shown, not indexed.
+        if (tcIsPlainFileName(name)) {
+            additions.append(name);
+        }
     }
     if (!additions.isEmpty()) {
         idx_write(folder, indexed + additions);

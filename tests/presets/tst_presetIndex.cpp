@@ -32,6 +32,7 @@ private slots:
     void missingFilesStayIndexed();
     void indexLineEndsAndDuplicates();
     void namesNeverLeaveTheFolder();
+    void aFileNameWithALineBreakStaysOutOfTheIndex();
     void indexEdits_data();
     void indexEdits();
     void noOpEditsLeaveTheFileAlone();
@@ -117,6 +118,25 @@ void tst_PresetIndex::namesNeverLeaveTheFolder()
     QVERIFY(!tcIsPlainFileName(QString::fromLatin1("x\0y", 3)));
     QVERIFY(tcIsPlainFileName("Vocal 1.q9"));
     QVERIFY(tcIsPlainFileName("..q9"));
+}
+
+void tst_PresetIndex::aFileNameWithALineBreakStaysOutOfTheIndex()
+{
+    // A line-based index cannot hold such a name: written, it would turn into two lines that
+    // name nothing, and every listing would append them again.
+    QTemporaryDir dir;
+    touch(dir.filePath("a.q9"));
+    touch(dir.filePath("two\nlines.q9"));
+    touch(dir.filePath("cr\rname.q9"));
+    const QStringList listed = folder_list_presets(dir.path());
+    QCOMPARE(listed.size(), 3);
+    QCOMPARE(listed.first(), QString("a.q9"));
+    QVERIFY(listed.contains("two\nlines.q9"));
+    QVERIFY(listed.contains("cr\rname.q9"));
+    QCOMPARE(idx_read(dir.path()), QStringList{"a.q9"});
+    const QByteArray before = readAll(indexOf(dir.path()));
+    QCOMPARE(folder_list_presets(dir.path()), listed);
+    QCOMPARE(readAll(indexOf(dir.path())), before);
 }
 
 void tst_PresetIndex::indexEdits_data()
