@@ -371,26 +371,36 @@ void tcPDlgArcBox::report(Report kind)
     tcPresetTransfer &transfer = dialog->transfer();
     const tcPresetContext &context = transfer.context();
     QPointer<tcPDlgArcBox> self(this);
+    // The presets as they are when the reports start: a lost link empties the table on the way.
+    QList<QPair<int, PSET_SUMMARY>> wanted;
     for (int slot : selected_slots()) {
+        if (slotUsed(slot)) {
+            wanted.append({slot, context.table->entry(slot)});
+        }
+    }
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
         if (!self) {
             return;
         }
-        if (!slotUsed(slot)) {
-            continue;
-        }
-        const PSET_SUMMARY entry = context.table->entry(slot);
+        const int slot = wanted[i].first;
+        const PSET_SUMMARY &entry = wanted[i].second;
         SETTINGS settings;
         tcWaitEnd end = tcWaitEnd::Answered;
         if (transfer.grab(this, slot, &settings, &end) != 0) {
             if (end == tcWaitEnd::Abandoned || !self) {
                 return;
             }
-            // The report cannot be made without the preset; say so rather than show nothing.
-            QMessageBox::warning(
-                this, QStringLiteral("Preset Transfer"),
-                tcPresetTransfer::failure_text(true, end, {slotLabel(slot, entry)}),
-                QMessageBox::Ok);
-            continue;
+            // The reports cannot be made without the presets; say so rather than show nothing,
+            // and stop: against a processor that is gone or hung every further fetch fails too,
+            // each after its own wait.
+            QStringList missing;
+            for (qsizetype j = i; j < wanted.size(); ++j) {
+                missing.append(slotLabel(wanted[j].first, wanted[j].second));
+            }
+            QMessageBox::warning(this, QStringLiteral("Preset Transfer"),
+                                 tcPresetTransfer::failure_text(true, end, missing),
+                                 QMessageBox::Ok);
+            return;
         }
         const QString name = QString::fromLatin1(entry.name_text().c_str());
         show_report(kind, settings, entry, name + QStringLiteral(".q9"), name,

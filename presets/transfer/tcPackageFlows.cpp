@@ -274,17 +274,23 @@ int fpp_create(QWidget *pane, tcPresetTransfer &transfer, const QString &file,
 
     const auto now = uint32_t(QDateTime::currentSecsSinceEpoch() & 0xFFFFFFFF);
     const int n = int(slotList.size());
+    // Which slots hold presets is decided when the package starts: a link lost on the way
+    // empties the table, and a used slot must then fail, not go in as a reserved default.
+    QList<PSET_SUMMARY> before;
+    for (int slot : slotList) {
+        before.append(context.table->entry(slot));
+    }
     tcWaitEnd failure = tcWaitEnd::Answered;
     QByteArray failedName;
     int failedSlot = -1;
     const int result = fpp_write(file, slotList, [&](int i, int slot, tcFppSource &entry) {
-        if (!context.table->used(slot)) {
+        if (!before[i].used) {
             entry.name = fpp_reserved_name(slot);
             report(progress, i, n, QString::fromLatin1(entry.name));
             entry.image = fpp_reserved_image(slot);
             return true;
         }
-        entry.name = nameOf(context.table->entry(slot));
+        entry.name = nameOf(before[i]);
         report(progress, i, n, QString::fromLatin1(entry.name));
         SETTINGS settings;
         tcWaitEnd end = tcWaitEnd::Cancelled;
@@ -294,8 +300,12 @@ int fpp_create(QWidget *pane, tcPresetTransfer &transfer, const QString &file,
             failedSlot = slot;
             return false;
         }
-        // The slot as it is now: the summary that came with the settings.
-        entry.image = pset_encode(context.table->entry(slot), settings, now);
+        // The slot as it is now: the summary that came with the settings, unless the slot was
+        // emptied while it travelled.
+        const PSET_SUMMARY current = context.table->entry(slot);
+        const PSET_SUMMARY &summary = current.used ? current : before[i];
+        entry.name = nameOf(summary);
+        entry.image = pset_encode(summary, settings, now);
         return true;
     });
     if (result == 0) {

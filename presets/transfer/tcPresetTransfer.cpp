@@ -393,15 +393,23 @@ int tcPresetTransfer::pset_fetch_list(QWidget *pane, const QList<int> &slotList,
                      [grabber] { grabber->abort(tcWaitEnd::Cancelled); });
     progress.show();
 
+    // The slots to fetch are the ones used when the fetch starts: a link lost on the way empties
+    // the table, and the presets still to come must then be named as not fetched, not skipped.
+    QList<QPair<int, PSET_SUMMARY>> wanted;
+    for (int slot : slotList) {
+        if (m_context.table->used(slot)) {
+            wanted.append({slot, m_context.table->entry(slot)});
+        }
+    }
     QStringList missing;
     tcWaitEnd failure = tcWaitEnd::Answered;
     const int n = int(slotList.size());
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0, next = 0; i < n && next < wanted.size(); ++i) {
         const int slot = slotList[i];
-        if (!m_context.table->used(slot)) {
+        if (wanted[next].first != slot) {
             continue;
         }
-        const PSET_SUMMARY before = m_context.table->entry(slot);
+        const PSET_SUMMARY before = wanted[next++].second;
         if (failure != tcWaitEnd::Answered || progress.cancelled()) {
             if (failure == tcWaitEnd::Answered) {
                 failure = tcWaitEnd::Cancelled;

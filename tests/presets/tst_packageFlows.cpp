@@ -184,6 +184,7 @@ private slots:
     void aLockedSlotGetsItsLockBackWhenTheStoreFails();
     void createFromSlotsAndInstallBack();
     void createWhenTheProcessorDoesNotAnswer();
+    void createWhenTheLinkDropsBetweenTwoPresets();
     void presetPackageRoundTrip();
     void presetPackageFailures_data();
     void presetPackageFailures();
@@ -481,6 +482,38 @@ void tst_packageFlows::createWhenTheProcessorDoesNotAnswer()
     QVERIFY(!QFileInfo::exists(panel.chosen));
     QCOMPARE(QDir(panel.dir.path()).entryList({"*.fpp*", ".*fpp*"}, QDir::Files | QDir::Hidden),
              QStringList());
+}
+
+// The processor goes silent just after it sent the first preset, and the table empties as the
+// main window empties it when the link drops: the presets still to come were used slots and
+// must not go into the package as reserved defaults. No package is written and the user is
+// told which preset did not arrive.
+void tst_packageFlows::createWhenTheLinkDropsBetweenTwoPresets()
+{
+    auto sim = startSim();
+    QVERIFY(sim);
+    Panel panel(500);
+    QVERIFY(panel.openSim(*sim));
+    QVERIFY(panel.probe.presets.used(1) && panel.probe.presets.used(2));
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        if (sim->stats().count(PSET_REQ_MSG) >= 1) {
+            watch.stop();
+            sim->mutable_options().stall = true; // the first answer is already on its way
+            panel.probe.presets.clear_all();
+        }
+    });
+    watch.start(0);
+    panel.chosen = panel.dir.filePath("cut.fpp");
+    BoxLog boxes;
+    QWidget pane;
+    fpp_create_flow(&pane, *panel.transfer, {0, 1, 2});
+    QVERIFY(!QFileInfo::exists(panel.chosen));
+    QCOMPARE(boxes.titles, (QStringList{"Preset Transfer", "Error"}));
+    QVERIFY2(boxes.texts[0].endsWith(
+                 QStringLiteral("\n002 \"%1\"")
+                     .arg(QString::fromLatin1(nameOf(sim->unit().preset_summary(1))))),
+             qPrintable(boxes.texts[0]));
 }
 
 void tst_packageFlows::presetPackageRoundTrip()

@@ -229,7 +229,7 @@ struct Rig
     tcLibraryContext library;
     std::unique_ptr<CPresetsDlg> dialog;
 
-    Rig()
+    explicit Rig(int timeoutMs = 10000)
     {
         probe.requestMeters = false;
         store = std::make_unique<tcIniStore>(dir.filePath("q9.ini"), tcIniStore::XmlMode);
@@ -247,7 +247,7 @@ struct Rig
         c.iface = [this] { return probe.iface(); };
         c.connected = [this] { return probe.iface() && probe.iface()->is_connected(); };
         c.summaryChanged = [this] { emit probe.sig_summary_changed(); };
-        c.timeoutMs = 10000;
+        c.timeoutMs = timeoutMs;
         transfer = std::make_unique<tcPresetTransfer>(c);
         library.transfer = transfer.get();
         library.store = store.get();
@@ -347,6 +347,7 @@ private slots:
     void lockAndUnlockThroughTheMenus();
     void changesFromAnotherPanelAreShown();
     void deleteIsRefusedForLockedSlots();
+    void reportsStopAtTheFirstPresetThatDoesNotArrive();
     void processorPaneEnabling_data();
     void processorPaneEnabling();
     void filePaneEnabling_data();
@@ -558,6 +559,46 @@ void tst_presetLibrary::changesFromAnotherPanelAreShown()
     QCOMPARE(other.iface()->delete_presets(uint16_t(free[2]), 1), 0);
     QTRY_COMPARE(arc->topLevelItem(free[2])->text(1), QString());
     QCOMPARE(arc->selected_slots(), QList<int>{4});
+}
+
+// Settings... on three slots of a processor that has stopped answering: one wait, one box that
+// names all three, and no second and third wait of their own.
+void tst_presetLibrary::reportsStopAtTheFirstPresetThatDoesNotArrive()
+{
+    auto sim = startSim();
+    QVERIFY(sim);
+    Rig rig(400);
+    QVERIFY(rig.openSim(*sim));
+    QVERIFY(rig.open(true));
+    tcPDlgArcBox *arc = rig.arc();
+    rig.selectSlots({0, 1, 2});
+    sim->mutable_options().stall = true;
+    Boxes boxes;
+    QElapsedTimer clock;
+    clock.start();
+    QMenuBar *bar = rig.dialog->menuBar();
+    QAction *view = nullptr;
+    for (QAction *a : bar->actions()) {
+        if (a->text() == QStringLiteral("&View")) {
+            view = a;
+        }
+    }
+    QVERIFY(view);
+    onNextMenu([](QMenu *menu) { clickEntry(menu, "Settings..."); });
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(view).center());
+    QTRY_COMPARE(boxes.seen.size(), 1);
+    QTest::qWait(1000);
+    QCOMPARE(boxes.seen.size(), 1);
+    QVERIFY(clock.elapsed() < 1000 + 3 * 400);
+    QCOMPARE(boxes.seen.first().title, QStringLiteral("Preset Transfer"));
+    const QStringList lines = boxes.seen.first().text.split('\n');
+    QCOMPARE(lines.size(), 2 + 3);
+    for (int slot = 0; slot < 3; ++slot) {
+        QCOMPARE(lines[2 + slot],
+                 QStringLiteral("%1 \"%2\"")
+                     .arg(slot + 1, 3, 10, QLatin1Char('0'))
+                     .arg(QString::fromLatin1(nameOf(sim->unit().preset_summary(slot)))));
+    }
 }
 
 void tst_presetLibrary::deleteIsRefusedForLockedSlots()

@@ -405,6 +405,8 @@ void tst_presetTransfer::aFetchWhenTheProcessorStops()
                 sim->mutable_options().stall = true;
             } else {
                 sim->stop();
+                // As the main window does when the link drops: the table empties at once.
+                panel.probe.presets.clear_all();
             }
         }
     });
