@@ -27,8 +27,7 @@ int preset_print(QWidget *parent, const tcSettings &settings, const tcGlobals *g
     for (const QByteArray &line : preset_print_lines(settings, globals, guru)) {
         job.line(line);
     }
-    job.end();
-    return 0;
+    return job.end();
 }
 
 int preset_csv_export(QWidget *parent, const tcSettings &settings, const tcGlobals *globals,

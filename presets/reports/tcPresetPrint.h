@@ -7,7 +7,8 @@ class tcGlobals;
 class tcSettings;
 
 // Prints one preset under the title "Brantholme Q9" and the given subtitle. 0, or -1 when the
-// print dialog was cancelled or printing could not start.
+// print dialog was cancelled, printing could not start, or the PDF file printed into could not
+// be written (the user is told).
 int preset_print(QWidget *parent, const tcSettings &settings, const tcGlobals *globals,
                  bool guru, const QString &subtitle);
 

@@ -1,8 +1,13 @@
 #include "tcPrintJob.h"
 
 #include "tcPresetReports.h"
+#include "tcSafeFile.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QFontMetrics>
+#include <QMessageBox>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -41,8 +46,27 @@ int tcPrintJob::begin(const QString &title, const QString &subtitle, QWidget *pa
     }
     m_title = title;
     m_subtitle = subtitle;
-    m_printer->setDocName(title + QStringLiteral(" - ") + subtitle);
-    if (!m_painter.begin(m_printer.get())) {
+    m_parent = parent;
+    const QString docName = title + QStringLiteral(" - ") + subtitle;
+    m_printer->setDocName(docName);
+    m_device = m_printer.get();
+    m_pdfFile.clear();
+    if (m_printer->outputFormat() == QPrinter::PdfFormat &&
+        !m_printer->outputFileName().isEmpty()) {
+        // The printer would write the file itself and say nothing when the disk fills up,
+        // leaving half a PDF behind.
+        m_pdfFile = m_printer->outputFileName();
+        m_pdfBuffer = std::make_unique<QBuffer>();
+        m_pdfBuffer->open(QIODevice::WriteOnly);
+        m_pdf = std::make_unique<QPdfWriter>(m_pdfBuffer.get());
+        m_pdf->setResolution(m_printer->resolution());
+        m_pdf->setPageLayout(m_printer->pageLayout());
+        m_pdf->setTitle(docName);
+        m_device = m_pdf.get();
+    }
+    if (!m_painter.begin(m_device)) {
+        m_pdf.reset();
+        m_pdfBuffer.reset();
         return -1;
     }
     m_printing = true;
@@ -52,7 +76,7 @@ int tcPrintJob::begin(const QString &title, const QString &subtitle, QWidget *pa
     m_font = QFont(QStringLiteral("Lucida Console"), 8);
     m_font.setStyleHint(QFont::TypeWriter);
     m_painter.setFont(m_font);
-    const QFontMetrics metrics(m_painter.font(), m_printer.get());
+    const QFontMetrics metrics(m_painter.font(), m_device);
     // The text form of the bounding box: its height is the font's line height, not the glyph's.
     const int x = metrics.boundingRect(QStringLiteral("X")).height();
     m_lineHeight = x + x / 10;
@@ -68,7 +92,7 @@ void tcPrintJob::pageHeader()
     // The header's texts stand on the first line of the band from the left margin to the page
     // width minus the left margin; the rule goes one line below them.
     m_y = m_top;
-    const QFontMetrics metrics(m_painter.font(), m_printer.get());
+    const QFontMetrics metrics(m_painter.font(), m_device);
     const int right = m_pageWidth - m_leftMargin;
     const QString pageText = QStringLiteral("Page %1").arg(m_page);
     m_painter.setPen(QColor::fromRgba(HeaderColour));
@@ -89,7 +113,7 @@ void tcPrintJob::line(const QByteArray &text)
         return;
     }
     if (m_y + m_top >= m_pageHeight) {
-        m_printer->newPage();
+        m_device->newPage();
         ++m_page;
         pageHeader();
     }
@@ -103,10 +127,26 @@ void tcPrintJob::line_tabbed(const QByteArray &text, const QList<int> &stops)
     line(expand_tabs(text, stops));
 }
 
-void tcPrintJob::end()
+int tcPrintJob::end()
 {
-    if (m_printing) {
-        m_painter.end();
-        m_printing = false;
+    if (!m_printing) {
+        return 0;
     }
+    m_painter.end();
+    m_printing = false;
+    if (!m_pdf) {
+        return 0;
+    }
+    m_pdf.reset();
+    const QByteArray pdf = m_pdfBuffer->data();
+    m_pdfBuffer.reset();
+    QString error;
+    if (tcSafeFile::writeFile(m_pdfFile, pdf, tcSafeFile::DefaultPermissions, &error) != 0) {
+        QMessageBox::warning(m_parent, QStringLiteral("Print"),
+                             QStringLiteral("The printout could not be written:\n%1\n%2")
+                                 .arg(QDir::toNativeSeparators(m_pdfFile), error),
+                             QMessageBox::Ok);
+        return -1;
+    }
+    return 0;
 }

@@ -5,16 +5,21 @@
 #include <QFont>
 #include <QList>
 #include <QPainter>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
+class QBuffer;
+class QPagedPaintDevice;
+class QPdfWriter;
 class QPrinter;
 class QWidget;
 
 // One printout: the platform print dialog, then pages of text lines under a header that shows
-// the subtitle, the title and the page number.
+// the subtitle, the title and the page number. A printout into a PDF file is made in memory and
+// written like every file of this program: whole or not at all, a failure told to the user.
 class tcPrintJob
 {
 public:
@@ -37,7 +42,9 @@ public:
     int begin(const QString &title, const QString &subtitle, QWidget *parent);
     void line(const QByteArray &text);
     void line_tabbed(const QByteArray &text, const QList<int> &stops);
-    void end();
+    // Ends the printout: 0, or -1 when its PDF file could not be written (the user is told and
+    // an old file of that name stays as it was).
+    int end();
 
     void setTextColour(QRgb colour) { m_textColour = QColor::fromRgba(colour); }
     bool printing() const { return m_printing; }
@@ -47,6 +54,11 @@ private:
     void pageHeader();
 
     std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<QBuffer> m_pdfBuffer;
+    std::unique_ptr<QPdfWriter> m_pdf;
+    QPagedPaintDevice *m_device = nullptr; // the printer, or the PDF writer
+    QString m_pdfFile;
+    QPointer<QWidget> m_parent;
     QPainter m_painter;
     QFont m_font;
     QString m_title;

@@ -5,11 +5,14 @@
 #include "tcPresetPrint.h"
 #include "tcPresetReports.h"
 #include "tcPresetsDiffDlg.h"
+#include "tcFileSizeLimit.h"
 #include "tcPrintJob.h"
 #include "tcSettings.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QPrinter>
 #include <QProcess>
@@ -89,6 +92,7 @@ private slots:
     void tabExpansion_data();
     void tabExpansion();
     void printoutToPdf();
+    void aPdfOnAFullDiskIsToldAndLeavesTheOldFile();
     void aLongPrintoutContinuesOnPageTwo();
     void differencePrintout();
 
@@ -353,6 +357,51 @@ void tst_presetReports::printoutToPdf()
     // A cancelled print dialog prints nothing.
     tcPrintJob::setDialogHook([](QPrinter &, QWidget *) { return false; });
     QCOMPARE(preset_print(nullptr, s, &globals, false, QStringLiteral("x")), -1);
+    tcPrintJob::setDialogHook(nullptr);
+}
+
+// Printing into a PDF file on a disk that fills up: the user is told, the old file of that
+// name stays as it was and no piece of the new one is left beside it.
+void tst_presetReports::aPdfOnAFullDiskIsToldAndLeavesTheOldFile()
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("Vocal 1.pdf"));
+    QVERIFY(tcWriteWholeFile(pdf, "the printout of yesterday"));
+    printInto(pdf);
+    QStringList boxes;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (box && box->isVisible()) {
+                boxes.append(box->windowTitle() + QLatin1Char('|') + box->text());
+                box->button(QMessageBox::Ok)->click();
+            }
+        }
+    });
+    answer.start(10);
+    SETTINGS s;
+    makeKnown(s);
+    {
+        tcFileSizeLimit limit(600);
+        QVERIFY(limit.isActive());
+        QCOMPARE(preset_print(nullptr, s, nullptr, false, QStringLiteral("Vocal 1.q9")), -1);
+    }
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().startsWith(QStringLiteral("Print|The printout could not be written:\n")),
+             qPrintable(boxes.first()));
+    QCOMPARE(tcReadWholeFile(pdf), QByteArray("the printout of yesterday"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("Vocal 1.pdf")});
+
+    // With room the same printout is written whole.
+    QCOMPARE(preset_print(nullptr, s, nullptr, false, QStringLiteral("Vocal 1.q9")), 0);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(tcReadWholeFile(pdf).startsWith("%PDF"));
+    QVERIFY(tcReadWholeFile(pdf).trimmed().endsWith("%%EOF"));
+    if (m_havePdfToText) {
+        QVERIFY(pdfText(pdf).contains(QStringLiteral("Input Gain")));
+    }
     tcPrintJob::setDialogHook(nullptr);
 }
 
