@@ -506,10 +506,12 @@ int tcApWidget::loadSkin(const QString &name, bool isPack, bool builtIn)
 {
     QString folder;
     tcSkinUnpacker unpacker;
+    m_skinLoadError.clear();
     if (!builtIn && isPack) {
         folder = unpacker.makeTemporaryFolder(m_folders.data);
         if (unpacker.unpack(packFile(name), folder) != 0) {
             tcDebugMessage("SKIN: %s", local(unpacker.errorText()).constData());
+            m_skinLoadError = unpacker.errorText();
             unpacker.removeTemporaryFolder();
             return -1;
         }
@@ -543,6 +545,8 @@ int tcApWidget::loadSkin(const QString &name, bool isPack, bool builtIn)
     }
     const int result = m_bench->load();
     if (result != 0) {
+        m_skinLoadError = QStringLiteral("Its \"skin.xml\" is missing, unreadable or not "
+                                         "well-formed.");
         unpacker.removeTemporaryFolder();
         return -1;
     }
@@ -603,6 +607,16 @@ void tcApWidget::setOnLineMode(bool on)
             // Trying an address that is no address would show "Offline" for ever.
             setConnectionState(OffLine);
             setStatusText(QStringLiteral("Invalid address"), 1);
+            return;
+        }
+        if (!tcDeviceInfo::isPermittedAddress(device->ipAddress())) {
+            // This program talks to processors on this machine's loopback network only.
+            std::fprintf(stderr,
+                         "q9: not connecting to %s: only addresses 127.0.0.0 to 127.255.255.255 "
+                         "are allowed\n",
+                         device->ipAddress().toLatin1().constData());
+            setConnectionState(OffLine);
+            setStatusText(QStringLiteral("Address refused"), 1);
             return;
         }
         setConnectionState(Connecting);
@@ -1186,10 +1200,19 @@ void tcApWidget::slot_choose_skin()
     const QString name = dialog.chosenName().left(MaxSkinNameLength + 1);
     const bool isPack = dialog.chosenIsPack();
     if (loadSkin(name, isPack, false) != 0) {
+        // Said plainly: without it the chooser seems to have done nothing.
+        const QString reason = m_skinLoadError;
         if (loadSkin(m_skinName, m_skinIsPack, false) != 0 &&
             loadSkin(QStringLiteral("default"), true, false) != 0) {
             loadSkin(QString(), false, true);
         }
+        // A folder name is the user's text, never markup.
+        QMessageBox box(
+            QMessageBox::Warning, QStringLiteral("Choose Skin"),
+            QStringLiteral("The skin \"%1\" could not be loaded.\n%2").arg(name, reason),
+            QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
         return;
     }
     m_skinName = name;

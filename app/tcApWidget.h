@@ -130,8 +130,10 @@ public:
     // comparison and reports the summary's map version.
     void updateChannelInfo(int channel, const PSET_SUMMARY &summary);
 
-    // Loads a skin folder, a skin pack or (builtIn) the skin compiled into the program.
+    // Loads a skin folder, a skin pack or (builtIn) the skin compiled into the program. On
+    // failure the reason is kept for the user (skinLoadError()).
     int loadSkin(const QString &name, bool isPack, bool builtIn);
+    QString skinLoadError() const { return m_skinLoadError; }
 
     // Pairs of label and path for the folder overview.
     virtual QList<QPair<QString, QString>> folderList() const;
@@ -298,6 +300,7 @@ private:
     QString m_skinName;
     bool m_skinIsPack = false;
     bool m_skinBuiltIn = false;
+    QString m_skinLoadError;
 
     int m_state = Idle;
     bool m_onLine = false;

@@ -38,6 +38,11 @@ bool tcDeviceInfo::isValidAddress(const QString &address)
     return sum != 0;
 }
 
+bool tcDeviceInfo::isPermittedAddress(const QString &address)
+{
+    return isValidAddress(address) && address.section(QLatin1Char('.'), 0, 0).toInt() == 127;
+}
+
 QString tcDeviceInfo::defaultLabel(int channel)
 {
     return QStringLiteral("Mic %1").arg(channel + 1);
@@ -97,8 +102,11 @@ QString tcDeviceInfo::label(int channel) const
     if (!m_store) {
         return def;
     }
-    return QString::fromStdString(
-        m_store->getText("TABS", LabelKeys[channel], def.toUtf8().constData()));
+    // A hand-edited file may hold anything: the channel buttons have room for 8 characters.
+    const QString stored = QString::fromStdString(m_store->getText("TABS", LabelKeys[channel],
+                                                                   def.toUtf8().constData()))
+                               .left(MaxLabelLength);
+    return stored.isEmpty() ? def : stored;
 }
 
 int tcDeviceInfo::setLabels(const QString labels[ChannelCount])

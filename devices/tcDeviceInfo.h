@@ -21,6 +21,9 @@ public:
     // which is what a device without an address holds (connecting to it would reach this
     // machine).
     static bool isValidAddress(const QString &address);
+    // A valid address in 127.0.0.0/8, the only one this program connects to; any other address
+    // may be stored but is never connected to.
+    static bool isPermittedAddress(const QString &address);
     static QString defaultLabel(int channel);
 
     // Opens (but does not yet write) the device file of the name in the maps folder. A name that
@@ -44,6 +47,7 @@ public:
     // Whether a login password number is remembered for this device (0 is none).
     bool remembersPassword() const { return m_passwordNumber != 0; }
 
+    // The stored label cut to 8 characters; a missing or empty one reads as the default.
     QString label(int channel) const;
     // Each empty text becomes the channel's default; each text is cut to 8 characters. Labels are
     // user text and are kept as UTF-8. They reach the file with the next save (0), at the

@@ -33,7 +33,13 @@ void tcKWGuiWidget::centreOnScreen()
         return;
     }
     const QRect area = screen->geometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    QPoint topLeft = area.center() - QPoint(width() / 2, height() / 2);
+    // A panel larger than the screen (a large skin scale) keeps its top-left corner on the
+    // screen: the window has no frame, and its top band is the only place to drag it by.
+    const QRect usable = screen->availableGeometry();
+    topLeft.setX(qMax(topLeft.x(), usable.left()));
+    topLeft.setY(qMax(topLeft.y(), usable.top()));
+    move(topLeft);
 }
 
 void tcKWGuiWidget::contextMenu(int, int) {}

@@ -21,6 +21,7 @@ private slots:
     void cleanup();
     void choosesAPackWithoutThePacker();
     void choosesAFolderWithThePacker();
+    void aBrokenChoiceKeepsTheCurrentSkin_data();
     void aBrokenChoiceKeepsTheCurrentSkin();
 
 private:
@@ -171,12 +172,47 @@ void tst_SkinChoice::choosesAFolderWithThePacker()
     QCOMPARE(window->skinBench()->windowSize(), QSize(200, 120));
 }
 
+void tst_SkinChoice::aBrokenChoiceKeepsTheCurrentSkin_data()
+{
+    QTest::addColumn<QString>("entry"); // as listed by the chooser
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QByteArray>("content"); // of the pack, or of the folder's skin.xml
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("pack, nothing after the magic")
+        << "broken" << false << QByteArray("SKIN and then nothing that is a skin")
+        << "Its \"skin.xml\" is missing";
+    QTest::newRow("pack, wrong magic") << "broken" << false << QByteArray("NOPE not a skin pack")
+                                       << "Failed attempting to parse header of skin";
+    QTest::newRow("pack, too short")
+        << "broken" << false << QByteArray("SKIN") << "Failed attempting to read header of skin";
+    QTest::newRow("folder, garbage skin.xml")
+        << "garbage" << true << QByteArray("\x01\x02<skin><<>>\xff") << "not well-formed";
+    QTest::newRow("folder without skin.xml") << "empty" << true << QByteArray() << "is missing";
+    QTest::newRow("folder named like markup")
+        << "<h1>big" << true << QByteArray("<skin") << "not well-formed";
+}
+
 void tst_SkinChoice::aBrokenChoiceKeepsTheCurrentSkin()
 {
-    QFile broken(work() + "/gp_skins/broken.skin");
-    QVERIFY(broken.open(QIODevice::WriteOnly));
-    broken.write("SKIN and then nothing that is a skin");
-    broken.close();
+    QFETCH(QString, entry);
+    QFETCH(bool, folder);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QVERIFY(QFile::copy(QStringLiteral(Q9_SKIN_PACKER_PATH),
+                        QDir(work()).filePath(tcSkinPacker::packerProgramName())));
+    const QString skins = work() + "/gp_skins/";
+    if (folder) {
+        QVERIFY(QDir().mkpath(skins + entry));
+        if (!content.isEmpty()) {
+            QFile xml(skins + entry + "/skin.xml");
+            QVERIFY(xml.open(QIODevice::WriteOnly));
+            xml.write(content);
+        }
+    } else {
+        QFile pack(skins + entry + ".skin");
+        QVERIFY(pack.open(QIODevice::WriteOnly));
+        pack.write(content);
+    }
     {
         tcIniStore settings(data() + "/q9.ini", tcIniStore::XmlMode);
         settings.setText("SKIN", "name", "packed.skin");
@@ -184,10 +220,37 @@ void tst_SkinChoice::aBrokenChoiceKeepsTheCurrentSkin()
     }
     auto window = start();
     QCOMPARE(window->skinName(), QStringLiteral("packed.skin"));
-    chooseThroughTheMenu(*window, [](tcSkinDlg *dialog) {
-        selectEntry(dialog, "broken");
+    struct Told
+    {
+        QString title;
+        QString text;
+        Qt::TextFormat format = Qt::AutoText;
+    };
+    // Shared, not borrowed: the box watcher may outlive this function when no box comes.
+    auto told = std::make_shared<Told>();
+    chooseThroughTheMenu(*window, [&, told](tcSkinDlg *dialog) {
+        if (folder) {
+            QTest::mouseClick(button(dialog, "Show Folders"), Qt::LeftButton);
+        }
+        selectEntry(dialog, entry);
+        // The failure is told, not swallowed: the chooser would otherwise seem to do nothing.
+        onNextModal([told](QWidget *modal) {
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                told->title = box->windowTitle();
+                told->text = box->text();
+                told->format = box->textFormat();
+            }
+            if (auto *dialog = qobject_cast<QDialog *>(modal)) {
+                dialog->reject();
+            }
+        });
         QTest::mouseClick(button(dialog, "Ok"), Qt::LeftButton);
     });
+    QTRY_COMPARE(told->title, QStringLiteral("Choose Skin"));
+    const QString chosen = folder ? entry : entry + ".skin";
+    QVERIFY2(told->text.contains("\"" + chosen + "\" could not be loaded"), qPrintable(told->text));
+    QVERIFY2(told->text.contains(reason), qPrintable(told->text));
+    QCOMPARE(told->format, Qt::PlainText);
     QVERIFY(!window->skinIsBuiltIn());
     QCOMPARE(window->skinName(), QStringLiteral("packed.skin"));
     QVERIFY(window->skinBench()->findObject(tcString("BKGRND")));

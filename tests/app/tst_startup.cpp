@@ -91,6 +91,8 @@ private slots:
     void teardownFlushesTheMainStore();
     void badDeviceAddressIsRefused_data();
     void badDeviceAddressIsRefused();
+    void onlyLoopbackAddressesAreConnected_data();
+    void onlyLoopbackAddressesAreConnected();
     void unwritableDataFolderIsWarnedOnce_data();
     void unwritableDataFolderIsWarnedOnce();
     void labelsTypedInTheDialogSurviveARestart();
@@ -393,6 +395,38 @@ void tst_Startup::badDeviceAddressIsRefused()
     QCOMPARE(window->statusText(), QStringLiteral("Invalid address"));
     QCOMPARE(window->statusAttribute(), 1);
     QVERIFY(!window->processorInterface());
+}
+
+void tst_Startup::onlyLoopbackAddressesAreConnected_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("connects");
+    QTest::newRow("private network") << "10.0.0.5" << false;
+    QTest::newRow("studio network") << "192.168.87.5" << false;
+    QTest::newRow("next to loopback") << "128.0.0.1" << false;
+    // Nothing listens there: the link only tries.
+    QTest::newRow("loopback") << "127.77.0.1" << true;
+}
+
+// A device may hold any address, but the program connects only inside 127.0.0.0/8.
+void tst_Startup::onlyLoopbackAddressesAreConnected()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, connects);
+    StderrCapture capture;
+    auto window = start({"-devname", "Studio", "-devip", address});
+    const QByteArray err = capture.text();
+    QCOMPARE(window->deviceList()->selected()->ipAddress(), address);
+    QVERIFY(window->onLineFlag());
+    QCOMPARE(window->processorInterface() != nullptr, connects);
+    if (connects) {
+        QVERIFY(window->statusText() != QStringLiteral("Address refused"));
+        QVERIFY2(!err.contains("not connecting"), err.constData());
+    } else {
+        QCOMPARE(window->statusText(), QStringLiteral("Address refused"));
+        QCOMPARE(window->statusAttribute(), 1);
+        QVERIFY2(err.contains("q9: not connecting to " + address.toLatin1()), err.constData());
+    }
 }
 
 void tst_Startup::unwritableDataFolderIsWarnedOnce_data()

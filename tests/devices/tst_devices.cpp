@@ -44,6 +44,8 @@ private slots:
     void labelsAndPasswordNumber();
     void labelsKeepEveryCharacter_data();
     void labelsKeepEveryCharacter();
+    void handEditedLabelsFitTheButtons_data();
+    void handEditedLabelsFitTheButtons();
     void removeShiftsSelection();
 
     void emptyListEnableRules();
@@ -207,6 +209,32 @@ void tst_Devices::labelsKeepEveryCharacter()
     tcDeviceInfo reread(maps(), "Booth");
     QCOMPARE(reread.label(0), label);
     QCOMPARE(reread.label(3), QStringLiteral("Four"));
+}
+
+void tst_Devices::handEditedLabelsFitTheButtons_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("long") << QByteArray("chA=\"Presenter desk left\"")
+                          << QStringLiteral("Presente");
+    QTest::newRow("long, accents")
+        << QByteArray("chA=\"\xc3\x84\xc3\x96\xc3\x9c long label\"") << QStringLiteral("ÄÖÜ long");
+    QTest::newRow("empty") << QByteArray("chA=\"\"") << QStringLiteral("Mic 1");
+    QTest::newRow("missing") << QByteArray("chB=\"Two\"") << QStringLiteral("Mic 1");
+    QTest::newRow("eight") << QByteArray("chA=\"Booth 12\"") << QStringLiteral("Booth 12");
+}
+
+// A device file edited by hand may hold any label: the channel buttons get at most 8 characters
+// and never an empty caption.
+void tst_Devices::handEditedLabelsFitTheButtons()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, shown);
+    writeFile(maps() + "/Booth.cfg", "<?xml version=\"1.0\"?><INI><Device IPAddr=\"127.0.0.1\"/>"
+                                     "<TABS " +
+                                         stored + "/></INI>");
+    tcDeviceInfo device(maps(), "Booth");
+    QCOMPARE(device.label(0), shown);
 }
 
 void tst_Devices::labelsAndPasswordNumber()
@@ -387,31 +415,41 @@ void tst_Devices::addressRule_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("valid");
-    QTest::newRow("plain") << "192.168.87.10" << true;
-    QTest::newRow("loopback") << "127.0.0.1" << true;
-    QTest::newRow("edges") << "0.255.0.1" << true;
-    QTest::newRow("no address") << "0.0.0.0" << false;
-    QTest::newRow("no address, zeros") << "000.00.0.000" << false;
-    QTest::newRow("all 255") << "255.255.255.255" << true;
-    QTest::newRow("leading zeros") << "010.001.000.007" << true;
-    QTest::newRow("256") << "10.0.0.256" << false;
-    QTest::newRow("three parts") << "10.0.0" << false;
-    QTest::newRow("five parts") << "10.0.0.1.2" << false;
-    QTest::newRow("mask left-over") << "192.168.87." << false;
-    QTest::newRow("empty") << "" << false;
-    QTest::newRow("name") << "studio.local" << false;
-    QTest::newRow("four digits") << "1000.0.0.1" << false;
-    QTest::newRow("trailing line feed") << "10.0.0.1\n" << false;
-    QTest::newRow("control character") << "10.0\x01.0.1" << false;
-    QTest::newRow("blank") << "10.0.0. 1" << false;
-    QTest::newRow("sign") << "+10.0.0.1" << false;
+    QTest::addColumn<bool>("permitted"); // may be connected to
+    QTest::newRow("plain") << "192.168.87.10" << true << false;
+    QTest::newRow("loopback") << "127.0.0.1" << true << true;
+    QTest::newRow("loopback, far end") << "127.255.255.254" << true << true;
+    QTest::newRow("loopback, leading zeros") << "127.000.000.003" << true << true;
+    QTest::newRow("next to loopback") << "128.0.0.1" << true << false;
+    QTest::newRow("below loopback") << "126.255.255.255" << true << false;
+    QTest::newRow("127 elsewhere") << "10.127.0.1" << true << false;
+    QTest::newRow("edges") << "0.255.0.1" << true << false;
+    QTest::newRow("no address") << "0.0.0.0" << false << false;
+    QTest::newRow("no address, zeros") << "000.00.0.000" << false << false;
+    QTest::newRow("all 255") << "255.255.255.255" << true << false;
+    QTest::newRow("leading zeros") << "010.001.000.007" << true << false;
+    QTest::newRow("256") << "10.0.0.256" << false << false;
+    QTest::newRow("loopback, 256") << "127.0.0.256" << false << false;
+    QTest::newRow("three parts") << "10.0.0" << false << false;
+    QTest::newRow("five parts") << "10.0.0.1.2" << false << false;
+    QTest::newRow("mask left-over") << "192.168.87." << false << false;
+    QTest::newRow("empty") << "" << false << false;
+    QTest::newRow("name") << "studio.local" << false << false;
+    QTest::newRow("localhost") << "localhost" << false << false;
+    QTest::newRow("four digits") << "1000.0.0.1" << false << false;
+    QTest::newRow("trailing line feed") << "10.0.0.1\n" << false << false;
+    QTest::newRow("control character") << "10.0\x01.0.1" << false << false;
+    QTest::newRow("blank") << "10.0.0. 1" << false << false;
+    QTest::newRow("sign") << "+10.0.0.1" << false << false;
 }
 
 void tst_Devices::addressRule()
 {
     QFETCH(QString, address);
     QFETCH(bool, valid);
+    QFETCH(bool, permitted);
     QCOMPARE(tcDeviceInfo::isValidAddress(address), valid);
+    QCOMPARE(tcDeviceInfo::isPermittedAddress(address), permitted);
 }
 
 void tst_Devices::editDialogRefusesOkUntilTheAddressIsWhole()

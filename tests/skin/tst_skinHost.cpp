@@ -204,6 +204,8 @@ private slots:
     void oneObjectRepaintsOnlyItself();
     void benchOwnership();
     void fitAndCentre();
+    void aPanelLargerThanTheScreenKeepsItsTopLeftOnIt_data();
+    void aPanelLargerThanTheScreenKeepsItsTopLeftOnIt();
     void forwardingToGroups();
     void navigationListAndTick();
 
@@ -630,6 +632,40 @@ void tst_SkinHost::fitAndCentre()
     host.centreOnScreen();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QVERIFY((host.geometry().center() - screen.center()).manhattanLength() <= 2);
+}
+
+void tst_SkinHost::aPanelLargerThanTheScreenKeepsItsTopLeftOnIt_data()
+{
+    // Sizes added to the screen's size; a negative one makes that side fit.
+    QTest::addColumn<QSize>("beyond");
+    QTest::newRow("wider and taller") << QSize(400, 300);
+    QTest::newRow("wider only") << QSize(200, -200);
+    QTest::newRow("taller only") << QSize(-300, 200);
+    QTest::newRow("fits") << QSize(-300, -200);
+}
+
+// A panel larger than the screen (a large skin scale on a small screen) is not centred off the
+// top and left edges: its drag band and its top-left controls stay on the screen. A side that
+// fits stays centred.
+void tst_SkinHost::aPanelLargerThanTheScreenKeepsItsTopLeftOnIt()
+{
+    QFETCH(QSize, beyond);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect usable = screen->availableGeometry();
+    const QRect whole = screen->geometry();
+    tcKWGuiWidget host;
+    host.resize(whole.size() + beyond);
+    host.centreOnScreen();
+    if (beyond.width() > 0) {
+        QCOMPARE(host.pos().x(), usable.left());
+    } else {
+        QVERIFY(qAbs(host.geometry().center().x() - whole.center().x()) <= 1);
+    }
+    if (beyond.height() > 0) {
+        QCOMPARE(host.pos().y(), usable.top());
+    } else {
+        QVERIFY(qAbs(host.geometry().center().y() - whole.center().y()) <= 1);
+    }
 }
 
 void tst_SkinHost::forwardingToGroups()
