@@ -1,7 +1,9 @@
 #include "tcPDlgArcBox.h"
 
 #include "CPresetsDlg.h"
+#include "tcGrabPushProgress.h"
 #include "tcPackageFlows.h"
+#include "tcPresetGrabber.h"
 #include "tcPresetList.h"
 #include "tcPresetSaveDlg.h"
 #include "tcPresetTable.h"
@@ -12,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSet>
 
 namespace {
@@ -386,7 +389,20 @@ void tcPDlgArcBox::report(Report kind)
         const PSET_SUMMARY &entry = wanted[i].second;
         SETTINGS settings;
         tcWaitEnd end = tcWaitEnd::Answered;
-        if (transfer.grab(this, slot, &settings, &end) != 0) {
+        // The wait is modal and can be cancelled, as every other fetch: otherwise the pane stays
+        // usable meanwhile, and a copy, drag or second report started then would find the
+        // grabber busy and fail without a reason.
+        QPointer<tcGrabPushProgress> progress =
+            new tcGrabPushProgress(parentWidget() ? parentWidget() : this);
+        tcPresetGrabber *grabber = context.grabber;
+        connect(progress, &tcGrabPushProgress::sig_cancel, progress,
+                [grabber] { grabber->abort(tcWaitEnd::Cancelled); });
+        progress->progress(int(i), int(wanted.size()),
+                           QString::fromLatin1(entry.name_text().c_str()));
+        progress->show();
+        const int fetched = transfer.grab(this, slot, &settings, &end);
+        delete progress.data();
+        if (fetched != 0) {
             if (end == tcWaitEnd::Abandoned || !self) {
                 return;
             }

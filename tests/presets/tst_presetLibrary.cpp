@@ -3,6 +3,7 @@
 // a favorites tree in a temporary folder.
 #include "CPresetsDlg.h"
 #include "tcApIface.h"
+#include "tcGrabPushProgress.h"
 #include "tcIniStore.h"
 #include "tcLinkProbe.h"
 #include "tcPDlgArcBox.h"
@@ -348,6 +349,7 @@ private slots:
     void changesFromAnotherPanelAreShown();
     void deleteIsRefusedForLockedSlots();
     void reportsStopAtTheFirstPresetThatDoesNotArrive();
+    void aReportWaitIsModalAndCanBeCancelled();
     void processorPaneEnabling_data();
     void processorPaneEnabling();
     void filePaneEnabling_data();
@@ -570,7 +572,6 @@ void tst_presetLibrary::reportsStopAtTheFirstPresetThatDoesNotArrive()
     Rig rig(400);
     QVERIFY(rig.openSim(*sim));
     QVERIFY(rig.open(true));
-    tcPDlgArcBox *arc = rig.arc();
     rig.selectSlots({0, 1, 2});
     sim->mutable_options().stall = true;
     Boxes boxes;
@@ -599,6 +600,41 @@ void tst_presetLibrary::reportsStopAtTheFirstPresetThatDoesNotArrive()
                      .arg(slot + 1, 3, 10, QLatin1Char('0'))
                      .arg(QString::fromLatin1(nameOf(sim->unit().preset_summary(slot)))));
     }
+}
+
+// While a report waits for its preset the library cannot start other work on the processor
+// (it would find the fetch busy), and the wait can be cancelled like every other fetch.
+void tst_presetLibrary::aReportWaitIsModalAndCanBeCancelled()
+{
+    auto sim = startSim();
+    QVERIFY(sim);
+    Rig rig; // a long time limit: only Cancel ends the wait early
+    QVERIFY(rig.openSim(*sim));
+    QVERIFY(rig.open(true));
+    rig.selectSlots({3});
+    sim->mutable_options().stall = true;
+    Boxes boxes;
+    bool modalWhileWaiting = false;
+    QTimer cancel;
+    connect(&cancel, &QTimer::timeout, [&] {
+        auto *progress = qobject_cast<tcGrabPushProgress *>(QApplication::activeModalWidget());
+        if (progress && progress->isVisible()) {
+            cancel.stop();
+            modalWhileWaiting = progress->windowModality() == Qt::ApplicationModal;
+            QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+        }
+    });
+    cancel.start(20);
+    QElapsedTimer clock;
+    clock.start();
+    rig.arc()->actionDiff()->trigger();
+    QTRY_COMPARE(boxes.seen.size(), 1);
+    QVERIFY(clock.elapsed() < 5000);
+    QVERIFY(modalWhileWaiting);
+    QCOMPARE(boxes.seen.first().text,
+             QStringLiteral("The transfer was cancelled.\nThese presets were not fetched from the "
+                            "processor:\n004 \"%1\"")
+                 .arg(QString::fromLatin1(nameOf(sim->unit().preset_summary(3)))));
 }
 
 void tst_presetLibrary::deleteIsRefusedForLockedSlots()
