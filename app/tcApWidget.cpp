@@ -564,6 +564,9 @@ int tcApWidget::loadSkin(const QString &name, bool isPack, bool builtIn)
     const QString styleSheet = QDir(styleFolder).filePath(QStringLiteral("skin.qss"));
     if (QFile::exists(styleSheet)) {
         qApp->setStyleSheet(QStringLiteral("file:///") + QFileInfo(styleSheet).absoluteFilePath());
+    } else if (!qApp->styleSheet().isEmpty()) {
+        // Only skins set the style sheet: the previous skin's look must not stay on this one.
+        qApp->setStyleSheet(QString());
     }
     unpacker.removeTemporaryFolder();
     afterSkinLoad();

@@ -125,6 +125,15 @@ void tst_SkinLoad::loadsASkinFolderWithScaleAndStyleSheet()
     QCOMPARE(window->size(), QSize(720, 375)); // the background, scaled
     QCOMPARE(qApp->styleSheet(),
              QStringLiteral("file:///") + QFileInfo(work() + "/gp_skins/testskin/skin.qss").absoluteFilePath());
+
+    // A skin without a style sheet does not keep the previous skin's look.
+    const QString plain = work() + "/gp_skins/plain";
+    QDir().mkpath(plain);
+    QVERIFY(QFile::copy(work() + "/gp_skins/testskin/skin.xml", plain + "/skin.xml"));
+    QVERIFY(QFile::copy(work() + "/gp_skins/testskin/bkgrnd.png", plain + "/bkgrnd.png"));
+    QCOMPARE(window->loadSkin("plain", false, false), 0);
+    QVERIFY(window->skinBench()->findObject(tcString("BKGRND")));
+    QCOMPARE(qApp->styleSheet(), QString());
 }
 
 void tst_SkinLoad::loadsASkinPackAndRemovesTheUnpackedFiles()
