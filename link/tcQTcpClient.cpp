@@ -16,7 +16,10 @@ tcQTcpClient::tcQTcpClient(const char *address, uint16_t port, const tcQTcpCallb
                            tcLinkStart start)
     : tcQTcp(port, callbacks), m_addressText(address ? address : "")
 {
-    m_addressValid = ::inet_aton(m_addressText.c_str(), &m_address) != 0;
+    // Only processors reached through this machine's loopback network (127.0.0.0/8) are ever
+    // connected to, whatever address a device file or a dialog gives.
+    m_addressValid = ::inet_aton(m_addressText.c_str(), &m_address) != 0 &&
+                     (ntohl(m_address.s_addr) >> 24) == 127;
     if (start == tcLinkStart::Now) {
         start_worker();
     }

@@ -32,7 +32,8 @@ public:
     int send(const uint8_t *bytes, int count);
 
     const tcString &address_text() const { return m_addressText; }
-    // Network byte order; meaningful only when address_valid().
+    // Network byte order; meaningful only when address_valid(), which also needs the address
+    // to lie in 127.0.0.0/8: no other address is connected to.
     uint32_t address() const { return m_address.s_addr; }
     bool address_valid() const { return m_addressValid; }
 

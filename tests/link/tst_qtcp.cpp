@@ -126,6 +126,8 @@ class tst_qtcp : public QObject
     Q_OBJECT
 
 private slots:
+    void onlyLoopbackAddressesAreConnectedTo_data();
+    void onlyLoopbackAddressesAreConnectedTo();
     void unreachableAddressIsRetried_data();
     void unreachableAddressIsRetried();
     void connectTimesOutAfterFiveSecondsAndDestructionEndsTheWait();
@@ -137,11 +139,35 @@ private slots:
     void destructionWhileConnectedEndsWithCodeThree();
 };
 
+void tst_qtcp::onlyLoopbackAddressesAreConnectedTo_data()
+{
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("127.0.0.1") << QByteArray("127.0.0.1") << true;
+    QTest::newRow("127.255.255.254") << QByteArray("127.255.255.254") << true;
+    QTest::newRow("short form 127.1") << QByteArray("127.1") << true;
+    QTest::newRow("private network") << QByteArray("10.0.0.7") << false;
+    QTest::newRow("home network") << QByteArray("192.168.1.20") << false;
+    QTest::newRow("just above") << QByteArray("128.0.0.1") << false;
+    QTest::newRow("any address") << QByteArray("0.0.0.0") << false;
+    QTest::newRow("written in hex") << QByteArray("0x0a000007") << false;
+}
+
+void tst_qtcp::onlyLoopbackAddressesAreConnectedTo()
+{
+    QFETCH(QByteArray, address);
+    QFETCH(bool, valid);
+    Recorder r;
+    tcQTcpClient client(address.constData(), closedPort(), r.callbacks(), tcLinkStart::Deferred);
+    QCOMPARE(client.address_valid(), valid);
+}
+
 void tst_qtcp::unreachableAddressIsRetried_data()
 {
     QTest::addColumn<QByteArray>("address");
     QTest::newRow("refused port") << QByteArray("127.0.0.1");
     QTest::newRow("no address at all") << QByteArray("not-an-address");
+    QTest::newRow("outside the loopback network") << QByteArray("10.0.0.7");
 }
 
 void tst_qtcp::unreachableAddressIsRetried()
