@@ -107,6 +107,23 @@ void tcSkinDlg::accept()
     QDialog::accept();
 }
 
+// Skin names are file names from the skins folder: shown as they are, never as markup.
+int tcSkinDlg::ask(const QString &title, const QString &question)
+{
+    QMessageBox box(QMessageBox::Question, title, question, QMessageBox::Yes | QMessageBox::No,
+                    this);
+    box.setDefaultButton(QMessageBox::No);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec();
+}
+
+void tcSkinDlg::tell(int icon, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Icon(icon), title, text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 void tcSkinDlg::packCurrent()
 {
     const QString entry = currentEntry();
@@ -115,8 +132,7 @@ void tcSkinDlg::packCurrent()
     }
     const QString question = QStringLiteral("Are you sure\nYou will overwrite your existing \"%1\" file.")
                                  .arg(entry + PackSuffix);
-    if (QMessageBox::question(this, QStringLiteral("Pack Skin"), question,
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+    if (ask(QStringLiteral("Pack Skin"), question) != QMessageBox::Yes) {
         return;
     }
     const QDir skins(m_skinsFolder);
@@ -135,16 +151,15 @@ void tcSkinDlg::unpackCurrent()
     }
     const QString question = QStringLiteral("Are you sure\nYou will overwrite your existing \"%1\" folder.")
                                  .arg(entry);
-    if (QMessageBox::question(this, QStringLiteral("UnPack Skin"), question,
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+    if (ask(QStringLiteral("UnPack Skin"), question) != QMessageBox::Yes) {
         return;
     }
     QDir skins(m_skinsFolder);
     skins.mkpath(entry);
     tcSkinUnpacker unpacker;
     if (unpacker.unpack(skins.filePath(entry + PackSuffix), skins.filePath(entry)) == 0) {
-        QMessageBox::information(this, QStringLiteral("Okay"), entry);
+        tell(QMessageBox::Information, QStringLiteral("Okay"), entry);
     } else {
-        QMessageBox::critical(this, QStringLiteral("ERROR"), unpacker.errorText());
+        tell(QMessageBox::Critical, QStringLiteral("ERROR"), unpacker.errorText());
     }
 }

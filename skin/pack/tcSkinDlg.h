@@ -36,6 +36,10 @@ private:
     void accept() override;
     void packCurrent();
     void unpackCurrent();
+    // Message boxes in plain text: QMessageBox::StandardButton of the answer; icon is a
+    // QMessageBox::Icon.
+    int ask(const QString &title, const QString &question);
+    void tell(int icon, const QString &title, const QString &text);
     QString currentEntry() const;
 
     QString m_skinsFolder;

@@ -85,17 +85,21 @@ void selectEntry(QWidget *dialog, const QString &name)
 
 // Answers the next message boxes, one after the other, with the given buttons and records
 // their titles and texts.
-void answerBoxes(QList<QMessageBox::StandardButton> answers, QStringList *seen)
+void answerBoxes(QList<QMessageBox::StandardButton> answers, QStringList *seen,
+                 QList<Qt::TextFormat> *formats = nullptr)
 {
     if (answers.isEmpty()) {
         return;
     }
-    onNextModal([answers, seen](QWidget *modal) {
+    onNextModal([answers, seen, formats](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
         QVERIFY(box);
         *seen << box->windowTitle() << box->text();
+        if (formats) {
+            *formats << box->textFormat();
+        }
         box->button(answers.first())->click();
-        answerBoxes(answers.mid(1), seen);
+        answerBoxes(answers.mid(1), seen, formats);
     });
 }
 
@@ -122,6 +126,7 @@ private slots:
     void chooserViews();
     void chooserPacksAndUnpacks();
     void chooserKeepsEverythingOnNo();
+    void chooserShowsSkinNamesAsTheyAre();
 
 private:
     // A folder with the packer program in it, made the current folder.
@@ -419,6 +424,41 @@ void tst_SkinPack::chooserPacksAndUnpacks()
     QTRY_COMPARE(seen.size(), 4);
     QCOMPARE(seen[2], QStringLiteral("ERROR"));
     QCOMPARE(seen[3], QStringLiteral("Failed attempting to parse header of skin \"broken.skin\""));
+}
+
+// A skin folder named like markup is shown by its name in every box, not rendered.
+void tst_SkinPack::chooserShowsSkinNamesAsTheyAre()
+{
+    enterFolderWithPacker();
+    const QString skins = m_dir->filePath("app/gp_skins");
+    const QString name = QStringLiteral("<h1>Studio</h1> &amp;");
+    // A name with a slash cannot be a folder: the closing tags use a backslash instead.
+    const QString folderName = QString(name).replace('/', '\\');
+    writeFiles(skins + "/" + folderName, {{"skin.xml", "<skin/>"}});
+    const int all =
+        tcSkinDlg::FileView | tcSkinDlg::FolderView | tcSkinDlg::Packing | tcSkinDlg::Unpacking;
+    tcSkinDlg dialog(nullptr, all, skins);
+    dialog.show();
+    QTest::mouseClick(button(&dialog, "Show Folders"), Qt::LeftButton);
+    selectEntry(&dialog, folderName);
+    QStringList seen;
+    QList<Qt::TextFormat> formats;
+    answerBoxes({QMessageBox::Yes, QMessageBox::Ok}, &seen, &formats);
+    QTest::mouseClick(button(&dialog, "Pack"), Qt::LeftButton);
+    QTRY_COMPARE(seen.size(), 4);
+    QVERIFY(QFileInfo::exists(skins + "/" + folderName + ".skin"));
+    QTest::mouseClick(button(&dialog, "Show Files"), Qt::LeftButton);
+    selectEntry(&dialog, folderName);
+    answerBoxes({QMessageBox::Yes, QMessageBox::Ok}, &seen, &formats);
+    QTest::mouseClick(button(&dialog, "Un-Pack"), Qt::LeftButton);
+    QTRY_COMPARE(seen.size(), 8);
+    QCOMPARE(seen[5],
+             "Are you sure\nYou will overwrite your existing \"" + folderName + "\" folder.");
+    QCOMPARE(seen[7], folderName);
+    // The result box of packing has no text; the three others carry the name.
+    QCOMPARE(formats[0], Qt::PlainText);
+    QCOMPARE(formats[2], Qt::PlainText);
+    QCOMPARE(formats[3], Qt::PlainText);
 }
 
 void tst_SkinPack::chooserKeepsEverythingOnNo()
