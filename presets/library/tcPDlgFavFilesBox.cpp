@@ -296,6 +296,7 @@ void tcPDlgFavFilesBox::slot_rename()
         return;
     }
     QPointer<tcPDlgFavFilesBox> self(this);
+    QStringList unordered;
     CPresetRenameDlg dialog(CPresetRenameDlg::FavoriteFile, this);
     for (int i = 0; i < paths.size(); ++i) {
         dialog.setName(names[i]);
@@ -326,7 +327,9 @@ void tcPDlgFavFilesBox::slot_rename()
             item->setText(0, QString::fromLatin1(dialog.name()));
             item->setData(0, tcPresetItem::PathRole, newPath);
         }
-        idx_rename(folder, fileName(oldPath), newFile);
+        if (idx_rename(folder, fileName(oldPath), newFile) != 0 && !unordered.contains(folder)) {
+            unordered.append(folder);
+        }
         if (code != tcPsetCode::Ok) {
             // The file has its new file name; the name inside it could not be changed.
             pset_report_error_after(this,
@@ -335,9 +338,14 @@ void tcPDlgFavFilesBox::slot_rename()
                                     code);
         }
     }
-    if (self) {
-        emit sig_ptree_change();
+    if (!self) {
+        return;
     }
+    for (const QString &folder : unordered) {
+        QMessageBox::warning(this, QStringLiteral("Error"), favorite_order_not_saved_text(folder),
+                             QMessageBox::Ok);
+    }
+    emit sig_ptree_change();
 }
 
 QTreeWidgetItem *tcPDlgFavFilesBox::itemForPath(const QString &path) const

@@ -49,6 +49,12 @@ bool removeFolderTree(const QString &path)
 }
 } // namespace
 
+QString favorite_order_not_saved_text(const QString &folder)
+{
+    return QStringLiteral("The order of the presets in %1 could not be saved.")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
 QString favorite_file_name(const PSET_SUMMARY &summary)
 {
     QString name = QString::fromLatin1(summary.name_text().c_str());
@@ -259,6 +265,7 @@ void tcPDlgFavFoldersBox::paste_entries(const tcPresetList &list)
         return;
     }
     QStringList failed;
+    bool orderKept = true;
     // A file already in the folder is replaced by a pasted preset of its name, but two presets
     // of one name in the same paste both stay: the later one gets the first free "Name (n)".
     QSet<QString> written;
@@ -283,13 +290,19 @@ void tcPDlgFavFoldersBox::paste_entries(const tcPresetList &list)
             failed.append(fileName);
             continue;
         }
-        idx_add(folder, fileName);
+        orderKept = idx_add(folder, fileName) == 0 && orderKept;
     }
+    QStringList problems;
     if (!failed.isEmpty()) {
+        problems.append(QStringLiteral("These presets could not be written into %1:\n%2")
+                            .arg(QDir::toNativeSeparators(folder), failed.join('\n')));
+    }
+    if (!orderKept) {
+        problems.append(favorite_order_not_saved_text(folder));
+    }
+    if (!problems.isEmpty()) {
         QMessageBox::warning(this, QStringLiteral("Copy Files"),
-                             QStringLiteral("These presets could not be written into %1:\n%2")
-                                 .arg(QDir::toNativeSeparators(folder), failed.join('\n')),
-                             QMessageBox::Ok);
+                             problems.join(QStringLiteral("\n\n")), QMessageBox::Ok);
     }
     refreshFiles(item);
 }

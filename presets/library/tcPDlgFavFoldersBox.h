@@ -11,6 +11,9 @@ struct PSET_SUMMARY;
 // printable gives "Preset".
 QString favorite_file_name(const PSET_SUMMARY &summary);
 
+// Said when a folder's index file could not be written: its presets stay, their order not.
+QString favorite_order_not_saved_text(const QString &folder);
+
 // The folder pane of the library: the favorites folder tree. It creates, renames and deletes
 // folders, saves the current channel into a folder, takes pasted and dropped presets, and
 // installs and builds preset packages. Folders of installed packages are protected: nothing is

@@ -3,6 +3,7 @@
 // a favorites tree in a temporary folder.
 #include "CPresetsDlg.h"
 #include "tcApIface.h"
+#include "tcFileSizeLimit.h"
 #include "tcGrabPushProgress.h"
 #include "tcIniStore.h"
 #include "tcLinkProbe.h"
@@ -362,6 +363,7 @@ private slots:
     void filePaneHeader();
     void presetNamesCannotLeaveTheFolder();
     void sameNamedPresetsPastedTogetherBothStay();
+    void anIndexThatCannotBeWrittenIsTold();
     void folderDeleteRemovesLinksNotTheirTargets();
     void renameOntoAnExistingFileChangesNothing();
     void presetPackagesThroughTheFolderPane();
@@ -1058,6 +1060,69 @@ void tst_presetLibrary::sameNamedPresetsPastedTogetherBothStay()
     QCOMPARE(pset_read(rig.favorite("Safe/Twin (2).q9"), summary, after), 0);
     QVERIFY(samePositions(after, before));
     QVERIFY(boxes.seen.isEmpty());
+}
+
+// A folder whose index cannot be written any more (the disk is nearly full: a preset file still
+// fits, the longer index does not): pasted and renamed presets are written, and the user learns
+// that their order is not kept instead of finding it lost later.
+void tst_presetLibrary::anIndexThatCannotBeWrittenIsTold()
+{
+    auto sim = startSim();
+    QVERIFY(sim);
+    Rig rig;
+    QVERIFY(QDir().mkpath(rig.favorite("Stuck")));
+    QStringList gone;
+    for (int i = 0; i < 200; ++i) {
+        gone.append(QStringLiteral("Gone %1.q9").arg(i));
+    }
+    QCOMPARE(idx_write(rig.favorite("Stuck"), gone), 0);
+    QVERIFY(rig.openSim(*sim));
+    QVERIFY(rig.open(true));
+    Boxes boxes;
+    rig.selectSlots({0});
+    key(rig.arc(), Qt::Key_C, Qt::ControlModifier);
+    rig.showFolder("Stuck");
+    const QString name = QString::fromLatin1(nameOf(sim->unit().preset_summary(0)));
+    const QString told = QStringLiteral("The order of the presets in %1 could not be saved.")
+                             .arg(QDir::toNativeSeparators(rig.favorite("Stuck")));
+    tcPDlgFavFilesBox *files = rig.files();
+    {
+        tcFileSizeLimit limit(1000);
+        QVERIFY(limit.isActive());
+        key(rig.folders(), Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(QFileInfo(rig.favorite("Stuck/" + name + ".q9")).isFile());
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen.first().title, QStringLiteral("Copy Files"));
+        QCOMPARE(boxes.seen.first().text, told);
+        QCOMPARE(idx_read(rig.favorite("Stuck")), gone);
+    }
+    QCOMPARE(idx_add(rig.favorite("Stuck"), name + ".q9"), 0);
+
+    QTRY_VERIFY(findRow(files, name));
+    click(files, findRow(files, name));
+    QTimer typing;
+    connect(&typing, &QTimer::timeout, [&typing] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == "CPresetRenameDlg" && w->isVisible()) {
+                typing.stop();
+                auto *edit = w->findChild<QLineEdit *>("editName");
+                edit->selectAll();
+                QTest::keyClicks(edit, "Renamed");
+                QTest::keyClick(edit, Qt::Key_Return);
+                return;
+            }
+        }
+    });
+    typing.start(10);
+    {
+        tcFileSizeLimit limit(1000);
+        QVERIFY(limit.isActive());
+        QVERIFY(files->actionRename()->isEnabled());
+        files->actionRename()->trigger();
+        QTRY_COMPARE(boxes.seen.size(), 2);
+    }
+    QCOMPARE(boxes.seen.last().text, told);
+    QVERIFY(QFileInfo(rig.favorite("Stuck/Renamed.q9")).isFile());
 }
 
 void tst_presetLibrary::folderDeleteRemovesLinksNotTheirTargets()
