@@ -425,6 +425,7 @@ void tcApWidget::setPresetText(const QString &text, int attribute)
 void tcApWidget::setConnectionState(int state)
 {
     m_state = state;
+    m_meterTicksWithoutBlock = 0;
     if (m_bench) {
         m_bench->setConnectionState(state);
     }
@@ -923,7 +924,16 @@ void tcApWidget::slot_meter_timer()
     }
     uint8_t block[tcMeterSink::BlockSize];
     if (m_meterStore->take_block(block) == 0) {
+        m_meterTicksWithoutBlock = 0;
         showMeterBlock(block);
+        return;
+    }
+    // The processor streams about ten blocks a second. A link that stays up while the stream
+    // stops (a hung unit, a cable pulled somewhere on the way) is noticed by the keep-alive only
+    // after tens of seconds; meters frozen at their last levels would meanwhile show sound that
+    // is not there, so they are cleared after a second of silence.
+    if (++m_meterTicksWithoutBlock == StaleMeterTicks && m_bench) {
+        m_bench->refreshGroups();
     }
 }
 

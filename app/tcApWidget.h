@@ -301,6 +301,10 @@ private:
     bool m_skinIsPack = false;
     bool m_skinBuiltIn = false;
     QString m_skinLoadError;
+    // Meter timer ticks since the last meter block; the meters are cleared when it reaches
+    // StaleMeterTicks (about a second).
+    static constexpr int StaleMeterTicks = 10;
+    int m_meterTicksWithoutBlock = 0;
 
     int m_state = Idle;
     bool m_onLine = false;

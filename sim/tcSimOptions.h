@@ -20,6 +20,7 @@ struct tcSimOptions
     int closeAfter = 0;   // > 0: each connection is cut after this many frames
     bool stall = false;   // accept connections but never answer
     bool garbage = false; // garbage bytes before every frame
+    bool silentMeters = false; // connections stay up but no meter block is sent (a hung unit)
     bool verbose = false; // every frame and connection on standard error
     uint32_t seed = 1;    // of the simulated signals and the garbage
 

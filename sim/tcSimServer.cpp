@@ -124,7 +124,7 @@ void tcSimServer::meter_tick()
     const bool wanted = std::any_of(m_connections.begin(), m_connections.end(), [](const auto &c) {
         return c->session->logged_in() && c->session->meters_on();
     });
-    if (!wanted) {
+    if (!wanted || m_options.silentMeters) {
         return;
     }
     uint8_t block[tcSimMeters::BlockSize];

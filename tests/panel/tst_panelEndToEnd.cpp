@@ -49,6 +49,7 @@ private slots:
     void knobTurnReachesTheProcessor();
     void otherPanelMovesTheKnob();
     void metersMoveAndResetOnChannelChange();
+    void metersClearWhenTheStreamStops();
     void limiterLampFollowsTheProcessor();
     void meteringLeavesThePresetUnchanged();
 
@@ -189,6 +190,33 @@ void tst_PanelEndToEnd::metersMoveAndResetOnChannelChange()
     QCOMPARE(int(static_cast<const tcGuiMeter *>(object(*window, "METER_COMP"))->level(0)), 255);
     // And channel B's levels arrive.
     QTRY_VERIFY(input->level(0) > 0);
+    window->close();
+}
+
+// A unit whose meter stream stops while the connection stays up (hung, or a cable pulled
+// somewhere on the way) must not leave the meters frozen at levels that are no longer there.
+void tst_PanelEndToEnd::metersClearWhenTheStreamStops()
+{
+    auto window = start();
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    const auto *input = static_cast<const tcGuiMeter *>(object(*window, "METER_INP"));
+    overdrive(m_sim->unit().channel(0));
+    // Stop the stream while the meter shows a level (the talker pauses now and then).
+    bool frozenHigh = false;
+    for (int attempt = 0; attempt < 20 && !frozenHigh; ++attempt) {
+        m_sim->mutable_options().silentMeters = false;
+        QTRY_VERIFY_WITH_TIMEOUT(input->level(0) > 0, 10000);
+        m_sim->mutable_options().silentMeters = true;
+        QTest::qWait(300); // a block already on its way is shown
+        frozenHigh = input->level(0) > 0;
+    }
+    QVERIFY(frozenHigh);
+    QTRY_COMPARE_WITH_TIMEOUT(int(input->level(0)), 0, 2500);
+    QCOMPARE(int(static_cast<const tcGuiMeter *>(object(*window, "METER_COMP"))->level(0)), 255);
+    QCOMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    // The stream comes back, and so do the levels.
+    m_sim->mutable_options().silentMeters = false;
+    QTRY_VERIFY_WITH_TIMEOUT(input->level(0) > 0, 10000);
     window->close();
 }
 
