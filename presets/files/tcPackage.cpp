@@ -5,6 +5,7 @@
 #include "tcLogMessage.h"
 #include "tcPackageList.h"
 #include "tcPresetFile.h"
+#include "tcRegularFile.h"
 #include "tcSafeFile.h"
 #include "tcSettings.h"
 
@@ -289,10 +290,14 @@ int pkg_install(tcIniStore &store, const QString &favorites, const QString &pack
         return installFailed(InstallError::CannotCreate, error);
     }
 
-    QFile package(packageFile);
-    if (!package.open(QIODevice::ReadOnly)) {
+    // A pipe or a device chosen as the package (or dropped into the autoload folder) must not
+    // block the program.
+    QString openError;
+    const std::unique_ptr<QFile> opened = tcOpenRegularFile(packageFile, -1, &openError);
+    if (!opened) {
         return installFailed(InstallError::Unreadable, error);
     }
+    QFile &package = *opened;
     char header[PkgHeaderSize];
     if (!readExactly(package, header, PkgHeaderSize)) {
         return installFailed(InstallError::Corrupt, error);
@@ -385,10 +390,12 @@ tcFppEntry &tcFppEntry::operator=(tcFppEntry &&) noexcept = default;
 
 QList<int> fpp_list_slots(const QString &packageFile)
 {
-    QFile file(packageFile);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString error;
+    const std::unique_ptr<QFile> opened = tcOpenRegularFile(packageFile, -1, &error);
+    if (!opened) {
         return {};
     }
+    QFile &file = *opened;
     char header[FppHeaderSize];
     if (!readExactly(file, header, FppHeaderSize) || getU32(header) != FppMagic) {
         return {};
@@ -418,10 +425,12 @@ tcFppReadResult fpp_read(const QString &packageFile, std::vector<tcFppEntry> &en
     if (count) {
         *count = 0;
     }
-    QFile file(packageFile);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString error;
+    const std::unique_ptr<QFile> opened = tcOpenRegularFile(packageFile, -1, &error);
+    if (!opened) {
         return tcFppReadResult::Unopenable;
     }
+    QFile &file = *opened;
     char header[FppHeaderSize];
     if (!readExactly(file, header, FppHeaderSize)) {
         return tcFppReadResult::TooShort;

@@ -4,6 +4,7 @@
 #include "tcLogMessage.h"
 #include "tcParamValue.h"
 #include "tcRc4.h"
+#include "tcRegularFile.h"
 #include "tcSafeFile.h"
 
 #include <QDateTime>
@@ -273,11 +274,15 @@ void readRecords(const uint8_t *body, qsizetype length, tcRc4 &cipher, tcSetting
 
 QByteArray readFile(const QString &path, bool *ok)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A pipe or a device under a preset's name (a link in the favorites can point anywhere)
+    // must not block the program on opening or reading it.
+    QString error;
+    const std::unique_ptr<QFile> opened = tcOpenRegularFile(path, -1, &error);
+    if (!opened) {
         *ok = false;
         return {};
     }
+    QFile &file = *opened;
     // Preset files are a few hundred bytes; anything beyond the limit is not read at all, as if
     // the file ended there. Reading in blocks keeps a small file from costing a large buffer.
     QByteArray data;

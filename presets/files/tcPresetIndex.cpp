@@ -3,6 +3,7 @@
 #include "tcFileName.h"
 #include "tcLogMessage.h"
 #include "tcPackageList.h"
+#include "tcRegularFile.h"
 #include "tcSafeFile.h"
 
 #include <QDir>
@@ -25,11 +26,12 @@ QString indexPath(const QString &folder)
 
 QStringList idx_read(const QString &folder)
 {
-    QFile file(indexPath(folder));
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString error;
+    const std::unique_ptr<QFile> file = tcOpenRegularFile(indexPath(folder), -1, &error);
+    if (!file) {
         return {};
     }
-    const QByteArray data = file.read(IndexSizeLimit);
+    const QByteArray data = file->read(IndexSizeLimit);
     QStringList names;
     for (QByteArray line : data.split('\n')) {
         while (line.endsWith('\r')) {
@@ -139,7 +141,8 @@ QStringList folder_list_presets(const QString &folder)
     const QStringList files = dir.entryList(QStringList{QStringLiteral("*.q9")}, QDir::Files,
                                             QDir::Name | QDir::IgnoreCase);
     for (const QString &name : files) {
-        if (inIndex.contains(name)) {
+        // Plain files only, as for the indexed names: a link to a device or a pipe is no preset.
+        if (inIndex.contains(name) || !QFileInfo(dir.filePath(name)).isFile()) {
             continue;
         }
         listed.append(name);

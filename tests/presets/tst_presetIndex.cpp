@@ -1,6 +1,8 @@
 #include "tcIniStore.h"
+#include "tcPackage.h"
 #include "tcPackageList.h"
 #include "tcFileName.h"
+#include "tcPresetFile.h"
 #include "tcPresetIndex.h"
 #include "tcTestFiles.h"
 
@@ -8,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,6 +37,7 @@ private slots:
     void indexLineEndsAndDuplicates();
     void namesNeverLeaveTheFolder();
     void aFileNameWithALineBreakStaysOutOfTheIndex();
+    void pipesAndDevicesNeverBlock();
     void indexEdits_data();
     void indexEdits();
     void noOpEditsLeaveTheFileAlone();
@@ -137,6 +142,42 @@ void tst_PresetIndex::aFileNameWithALineBreakStaysOutOfTheIndex()
     const QByteArray before = readAll(indexOf(dir.path()));
     QCOMPARE(folder_list_presets(dir.path()), listed);
     QCOMPARE(readAll(indexOf(dir.path())), before);
+}
+
+// A pipe without a writer, or a device, under a preset's, an index's or a package's name (a link
+// in the favorites can point anywhere): nothing lists it as a preset, and every reader refuses it
+// at once instead of blocking the program for good.
+void tst_PresetIndex::pipesAndDevicesNeverBlock()
+{
+    QTemporaryDir dir;
+    touch(dir.filePath("a.q9"));
+    const QString pipe = dir.filePath("pipe.q9");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QVERIFY(QFile::link(pipe, dir.filePath("link.q9")));
+    QVERIFY(QFile::link("/dev/zero", dir.filePath("zero.q9")));
+    QCOMPARE(folder_list_presets(dir.path()), QStringList{"a.q9"});
+    QCOMPARE(idx_read(dir.path()), QStringList{"a.q9"});
+
+    for (const char *name : {"pipe.q9", "link.q9", "zero.q9"}) {
+        PSET_SUMMARY summary;
+        SETTINGS settings;
+        QVERIFY2(pset_read(dir.filePath(name), summary, settings) != 0, name);
+        QVERIFY2(pset_read_summary(dir.filePath(name), summary) != 0, name);
+    }
+
+    QTemporaryDir piped;
+    QCOMPARE(::mkfifo(QFile::encodeName(piped.filePath("q9_pset_idx.txt")).constData(), 0600), 0);
+    QVERIFY(idx_read(piped.path()).isEmpty());
+
+    const QString favorites = dir.filePath("favorites");
+    QVERIFY(QDir().mkpath(favorites));
+    tcIniStore store(dir.filePath("q9.ini"), tcIniStore::XmlMode);
+    const QString package = dir.filePath("Live.pkg");
+    QVERIFY(QFile::link(pipe, package));
+    QCOMPARE(pkg_install(store, favorites, package), -1);
+    QVERIFY(fpp_list_slots(pipe).isEmpty());
+    std::vector<tcFppEntry> entries;
+    QCOMPARE(fpp_read(pipe, entries), tcFppReadResult::Unopenable);
 }
 
 void tst_PresetIndex::indexEdits_data()
