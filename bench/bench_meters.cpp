@@ -21,7 +21,9 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -165,16 +167,18 @@ int main(int argc, char **argv)
     auto *graph = static_cast<tcGuiApGraph *>(bench.findObject(tcString("GRAPH")));
     const auto *bar = static_cast<const tcGuiImage *>(bench.findObject(tcString("BAR")));
 
-    QImage canvas(Width, Height, QImage::Format_RGB32);
-    {
-        QPainter painter(&canvas);
-        bench.paint(painter, canvas.rect());
-    }
-    const int graphRedraws = graph->imageRedrawCount();
+    // Where the canvas lies in memory against the images copied into it changes the cost of
+    // the row copies by half or more (the same bare drawing measured 13 us in one start of the
+    // program and 23 us in the next). Every variant is therefore measured on the canvas at
+    // several placements, each ratio is taken within one placement, and the median is reported.
+    constexpr int Placements = 8;
+    constexpr qsizetype Stride = qsizetype(Width) * 4;
+    std::vector<uchar> memory(size_t(Stride * Height + Placements * 576 + 64));
+    const auto aligned = (reinterpret_cast<uintptr_t>(memory.data()) + 63) & ~uintptr_t(63);
+    QImage canvas;
     const std::vector<Frame> frames = programme();
 
     int next = 0;
-    size_t repaintedPixels = 0;
     const auto update = [&] {
         const Frame &frame = frames[size_t(next)];
         next = (next + 1) % Updates;
@@ -186,7 +190,6 @@ int main(int argc, char **argv)
         }
         QPainter painter(&canvas);
         for (const QRect &rect : bench.requests) {
-            repaintedPixels += size_t(rect.width()) * size_t(rect.height());
             bench.paint(painter, rect);
         }
     };
@@ -221,41 +224,82 @@ int main(int argc, char **argv)
     const auto backgroundOnly = [&] {
         QPainter painter(&canvas);
         for (int m = 0; m < Meters; ++m) {
-            const QRect area = meters[size_t(m)]->barRect(0) | meters[size_t(m)]->barRect(Bars - 1) |
+            const QRect area = meters[size_t(m)]->barRect(0) |
+                               meters[size_t(m)]->barRect(Bars - 1) |
                                meters[size_t(m)]->lampRect(0);
             painter.drawImage(area.topLeft(), background, area);
         }
     };
-    // Rounds alternate between the variants, so that a burst of load on the machine does not
-    // fall on one of them only; each figure is the best of all its runs.
-    double meterNs = 1e300;
-    double ownNs = 1e300;
-    double backgroundNs = 1e300;
-    double bareNs = 1e300;
-    for (int round = 0; round < 7; ++round) {
-        meterNs = std::min(meterNs, bestNs(Updates, update, 3));
-        ownNs = std::min(ownNs, bestNs(Updates, meterOnly, 3));
-        backgroundNs = std::min(backgroundNs, bestNs(Updates, backgroundOnly, 3));
-        bareNs = std::min(bareNs, bestNs(Updates, bare, 3));
+    struct Figures
+    {
+        double bare, own, whole, background;
+    };
+    std::vector<Figures> placed;
+    int redraws = 0;
+    for (int placement = 0; placement < Placements; ++placement) {
+        auto *first = memory.data() + (aligned - reinterpret_cast<uintptr_t>(memory.data())) +
+                      size_t(placement) * 576;
+        canvas = QImage(first, Width, Height, Stride, QImage::Format_RGB32);
+        {
+            QPainter painter(&canvas);
+            bench.paint(painter, canvas.rect());
+        }
+        const int graphRedraws = graph->imageRedrawCount();
+        // Rounds alternate between the variants, so that a burst of load on the machine does
+        // not fall on one of them only; each figure is the best of all its runs.
+        Figures best{1e300, 1e300, 1e300, 1e300};
+        for (int round = 0; round < 3; ++round) {
+            best.whole = std::min(best.whole, bestNs(Updates, update, 3));
+            best.own = std::min(best.own, bestNs(Updates, meterOnly, 3));
+            best.background = std::min(best.background, bestNs(Updates, backgroundOnly, 3));
+            best.bare = std::min(best.bare, bestNs(Updates, bare, 3));
+        }
+        redraws += graph->imageRedrawCount() - graphRedraws;
+        placed.push_back(best);
     }
-    const int redraws = graph->imageRedrawCount() - graphRedraws;
-    const double ratio = meterNs / bareNs;
-    const double ownRatio = ownNs / bareNs;
-    std::printf("meters: 5 x 6 bars, %d updates (10 Hz for 10 s), best of 21 runs\n", Updates);
-    std::printf("  bare drawImage of the 30 lit bars: %.1f us per update\n", bareNs / 1000.0);
+    const auto median = [&placed](auto value) {
+        std::vector<double> values;
+        for (const Figures &f : placed) {
+            values.push_back(value(f));
+        }
+        std::sort(values.begin(), values.end());
+        return (values[values.size() / 2 - 1] + values[values.size() / 2]) / 2;
+    };
+    const auto range = [&placed](auto value) {
+        double low = 1e300;
+        double high = 0;
+        for (const Figures &f : placed) {
+            low = std::min(low, value(f));
+            high = std::max(high, value(f));
+        }
+        return std::pair{low, high};
+    };
+    const auto ownRatio = [](const Figures &f) { return f.own / f.bare; };
+    const auto wholeRatio = [](const Figures &f) { return f.whole / f.bare; };
+    const double ownMedian = median(ownRatio);
+    const double wholeMedian = median(wholeRatio);
+    const auto [ownLow, ownHigh] = range(ownRatio);
+    const auto [wholeLow, wholeHigh] = range(wholeRatio);
+    std::printf("meters: 5 x 6 bars, %d updates (10 Hz for 10 s), best of 9 runs at each of %d "
+                "canvas placements; medians over the placements\n",
+                Updates, Placements);
+    std::printf("  bare drawImage of the 30 lit bars: %.1f us per update\n",
+                median([](const Figures &f) { return f.bare; }) / 1000.0);
     std::printf("  meters (set_levels and painting their bars and lamps): %.1f us, ratio %.2f "
-                "(limit 2.00)\n",
-                ownNs / 1000.0, ownRatio);
+                "(%.2f to %.2f; limit 2.00)\n",
+                median([](const Figures &f) { return f.own; }) / 1000.0, ownMedian, ownLow,
+                ownHigh);
     std::printf("  whole repaint through the bench (panel background under the bars, then the "
-                "meters): %.1f us, ratio %.2f\n",
-                meterNs / 1000.0, ratio);
-    std::printf("  the panel background under the bars alone: %.1f us\n", backgroundNs / 1000.0);
+                "meters): %.1f us, ratio %.2f (%.2f to %.2f)\n",
+                median([](const Figures &f) { return f.whole; }) / 1000.0, wholeMedian, wholeLow,
+                wholeHigh);
+    std::printf("  the panel background under the bars alone: %.1f us\n",
+                median([](const Figures &f) { return f.background; }) / 1000.0);
     std::printf("  ten seconds of meters through the bench: %.2f ms (%.3f %% of the time)\n",
-                meterNs * Updates / 1e6, meterNs * Updates / 1e7);
-    std::printf("  repaint requests cover %zu pixels per update on average\n",
-                repaintedPixels / size_t(Updates * 3 * 7 * 2));
+                median([](const Figures &f) { return f.whole; }) * Updates / 1e6,
+                median([](const Figures &f) { return f.whole; }) * Updates / 1e7);
     std::printf("  response graph image redrawn by meter updates: %d times\n", redraws);
-    if (redraws != 0 || ownRatio > 2.0) {
+    if (redraws != 0 || ownMedian > 2.0) {
         std::printf("FAIL\n");
         return 1;
     }
