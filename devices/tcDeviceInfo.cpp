@@ -102,11 +102,17 @@ QString tcDeviceInfo::label(int channel) const
     if (!m_store) {
         return def;
     }
-    // A hand-edited file may hold anything: the channel buttons have room for 8 characters.
-    const QString stored = QString::fromStdString(m_store->getText("TABS", LabelKeys[channel],
-                                                                   def.toUtf8().constData()))
-                               .left(MaxLabelLength);
-    return stored.isEmpty() ? def : stored;
+    // A hand-edited file may hold anything: the channel buttons have room for 8 characters on
+    // one line, so control characters (a tab, a line break) become blanks.
+    QString stored = QString::fromStdString(
+        m_store->getText("TABS", LabelKeys[channel], def.toUtf8().constData()));
+    for (QChar &c : stored) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+            c = QLatin1Char(' ');
+        }
+    }
+    stored.truncate(MaxLabelLength);
+    return stored.trimmed().isEmpty() ? def : stored;
 }
 
 int tcDeviceInfo::setLabels(const QString labels[ChannelCount])

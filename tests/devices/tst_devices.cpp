@@ -138,8 +138,9 @@ void tst_Devices::longNamesAreCut()
 
 void tst_Devices::loadSkipsBadFilesAndKeepsWhatIsReadable()
 {
-    writeFile(maps() + "/Good.cfg",
-              "<?xml version=\"1.0\"?><INI><Device IPAddr=\"10.0.0.5\"/><TABS chA=\"Host\"/></INI>");
+    writeFile(
+        maps() + "/Good.cfg",
+        "<?xml version=\"1.0\"?><INI><Device IPAddr=\"10.0.0.5\"/><TABS chA=\"Host\"/></INI>");
     writeFile(maps() + "/Truncated.cfg", "<INI><Device IPAddr=\"10.0.0.6\"/><TABS chA=");
     writeFile(maps() + "/Binary.cfg", QByteArray(3000, '\xff'));
     writeFile(maps() + "/Empty.cfg", QByteArray());
@@ -222,6 +223,10 @@ void tst_Devices::handEditedLabelsFitTheButtons_data()
     QTest::newRow("empty") << QByteArray("chA=\"\"") << QStringLiteral("Mic 1");
     QTest::newRow("missing") << QByteArray("chB=\"Two\"") << QStringLiteral("Mic 1");
     QTest::newRow("eight") << QByteArray("chA=\"Booth 12\"") << QStringLiteral("Booth 12");
+    QTest::newRow("tab and line break")
+        << QByteArray("chA=\"Mic&#9;A&#10;B\"") << QStringLiteral("Mic A B");
+    QTest::newRow("control characters only")
+        << QByteArray("chA=\"&#10;&#13;\"") << QStringLiteral("Mic 1");
 }
 
 // A device file edited by hand may hold any label: the channel buttons get at most 8 characters
@@ -381,7 +386,8 @@ void tst_Devices::deleteAsksAndRemovesFile()
         box->button(QMessageBox::Yes)->click();
     });
     button(&dialog, "pushBtn_DEL")->click();
-    QCOMPARE(question, QStringLiteral("Delete Device|Are you sure you want to delete the \"Gone\" ?"));
+    QCOMPARE(question,
+             QStringLiteral("Delete Device|Are you sure you want to delete the \"Gone\" ?"));
     QCOMPARE(list.count(), 1);
     QVERIFY(!QFile::exists(maps() + "/Gone.cfg"));
     QVERIFY(QFile::exists(maps() + "/Keep.cfg"));
@@ -471,8 +477,9 @@ void tst_Devices::editDialogRefusesOkUntilTheAddressIsWhole()
 
 void tst_Devices::labelsSurviveAReload()
 {
-    const QString labels[4] = {QStringLiteral("Caf\u00e9 \u00c5s"), QStringLiteral("\u6f14\u64ad\u5ba4"),
-                               QStringLiteral("a&b<c>\"d"), QStringLiteral("'\u00df'")};
+    const QString labels[4] = {QStringLiteral("Caf\u00e9 \u00c5s"),
+                               QStringLiteral("\u6f14\u64ad\u5ba4"), QStringLiteral("a&b<c>\"d"),
+                               QStringLiteral("'\u00df'")};
     {
         tcDeviceList list(maps());
         QCOMPARE(list.add(std::make_unique<tcDeviceInfo>(maps(), "Intl")), 0);
