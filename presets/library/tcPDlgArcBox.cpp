@@ -1,9 +1,7 @@
 #include "tcPDlgArcBox.h"
 
 #include "CPresetsDlg.h"
-#include "tcGrabPushProgress.h"
 #include "tcPackageFlows.h"
-#include "tcPresetGrabber.h"
 #include "tcPresetList.h"
 #include "tcPresetSaveDlg.h"
 #include "tcPresetTable.h"
@@ -16,15 +14,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSet>
-
-namespace {
-QString slotLabel(int slot, const PSET_SUMMARY &entry)
-{
-    return QStringLiteral("%1 \"%2\"")
-        .arg(slot + 1, 3, 10, QLatin1Char('0'))
-        .arg(QString::fromLatin1(entry.name_text().c_str()));
-}
-} // namespace
 
 tcPDlgArcBox::tcPDlgArcBox(CPresetsDlg *dialog, bool onLine, QWidget *parent)
     : tcPDlgListBox(dialog, onLine, parent),
@@ -370,56 +359,16 @@ void tcPDlgArcBox::slot_diff()
 
 void tcPDlgArcBox::report(Report kind)
 {
-    CPresetsDlg *dialog = presetsDialog();
-    tcPresetTransfer &transfer = dialog->transfer();
-    const tcPresetContext &context = transfer.context();
     QPointer<tcPDlgArcBox> self(this);
-    // The presets as they are when the reports start: a lost link empties the table on the way.
-    QList<QPair<int, PSET_SUMMARY>> wanted;
-    for (int slot : selected_slots()) {
-        if (slotUsed(slot)) {
-            wanted.append({slot, context.table->entry(slot)});
-        }
-    }
-    for (qsizetype i = 0; i < wanted.size(); ++i) {
-        if (!self) {
-            return;
-        }
-        const int slot = wanted[i].first;
-        const PSET_SUMMARY &entry = wanted[i].second;
-        SETTINGS settings;
-        tcWaitEnd end = tcWaitEnd::Answered;
-        // The wait is modal and can be cancelled, as every other fetch: otherwise the pane stays
-        // usable meanwhile, and a copy, drag or second report started then would find the
-        // grabber busy and fail without a reason.
-        QPointer<tcGrabPushProgress> progress =
-            new tcGrabPushProgress(parentWidget() ? parentWidget() : this);
-        tcPresetGrabber *grabber = context.grabber;
-        connect(progress, &tcGrabPushProgress::sig_cancel, progress,
-                [grabber] { grabber->abort(tcWaitEnd::Cancelled); });
-        progress->progress(int(i), int(wanted.size()),
-                           QString::fromLatin1(entry.name_text().c_str()));
-        progress->show();
-        const int fetched = transfer.grab(this, slot, &settings, &end);
-        delete progress.data();
-        if (fetched != 0) {
-            if (end == tcWaitEnd::Abandoned || !self) {
-                return;
-            }
-            // The reports cannot be made without the presets; say so rather than show nothing,
-            // and stop: against a processor that is gone or hung every further fetch fails too,
-            // each after its own wait.
-            QStringList missing;
-            for (qsizetype j = i; j < wanted.size(); ++j) {
-                missing.append(slotLabel(wanted[j].first, wanted[j].second));
-            }
-            QMessageBox::warning(this, QStringLiteral("Preset Transfer"),
-                                 tcPresetTransfer::failure_text(true, end, missing),
-                                 QMessageBox::Ok);
-            return;
-        }
-        const QString name = QString::fromLatin1(entry.name_text().c_str());
-        show_report(kind, settings, entry, name + QStringLiteral(".q9"), name,
+    // The fetch waits in its modal, cancellable window, works from the slots used when it
+    // starts, and stops at the first preset that does not arrive, naming the rest; the presets
+    // that came before that are still reported.
+    tcPresetList list;
+    presetsDialog()->transfer().pset_fetch_list(this, selected_slots(), list);
+    for (int i = 0; i < list.count() && self; ++i) {
+        const tcPresetList::Entry &entry = list.at(i);
+        const QString name = QString::fromLatin1(entry.summary.name_text().c_str());
+        show_report(kind, entry.settings, entry.summary, name + QStringLiteral(".q9"), name,
                     QStringLiteral("On Q9"));
     }
 }

@@ -51,13 +51,6 @@ void information(QWidget *parent, const QString &title, const QString &text)
     QMessageBox::information(parent, title, text, QMessageBox::Ok);
 }
 
-QString presetLabel(int slot, const QByteArray &name)
-{
-    return QStringLiteral("%1 \"%2\"")
-        .arg(slot + 1, 3, 10, QLatin1Char('0'))
-        .arg(QString::fromLatin1(name));
-}
-
 QByteArray nameOf(const PSET_SUMMARY &summary)
 {
     return QByteArray(summary.name_text().c_str());
@@ -192,7 +185,7 @@ bool fpp_install(QWidget *pane, tcPresetTransfer &transfer, const QString &file,
             if (failure == tcWaitEnd::Answered) {
                 failure = tcWaitEnd::Cancelled;
             }
-            missing.append(presetLabel(entry.slot, entry.name));
+            missing.append(tcPresetTransfer::preset_label(entry.slot, entry.name));
             continue;
         }
         report(progress, int(d) + 1, steps, QString::fromLatin1(entry.name));
@@ -223,7 +216,7 @@ bool fpp_install(QWidget *pane, tcPresetTransfer &transfer, const QString &file,
             if (lockBefore != Unlocked) {
                 transfer.send_lock(entry.slot, lockBefore);
             }
-            missing.append(presetLabel(entry.slot, entry.name));
+            missing.append(tcPresetTransfer::preset_label(entry.slot, entry.name));
             continue;
         }
         transfer.send_lock(entry.slot, FactoryLocked);
@@ -320,7 +313,8 @@ int fpp_create(QWidget *pane, tcPresetTransfer &transfer, const QString &file,
         }
         QMessageBox::warning(
             guard, QStringLiteral("Preset Transfer"),
-            tcPresetTransfer::failure_text(true, failure, {presetLabel(failedSlot, failedName)}),
+            tcPresetTransfer::failure_text(
+                true, failure, {tcPresetTransfer::preset_label(failedSlot, failedName)}),
             QMessageBox::Ok);
     }
     return -1;

@@ -65,9 +65,7 @@ QString reasonText(tcWaitEnd end)
 
 QString presetLabel(int slot, const PSET_SUMMARY &summary)
 {
-    return QStringLiteral("%1 \"%2\"")
-        .arg(slot + 1, 3, 10, QLatin1Char('0'))
-        .arg(QString::fromLatin1(summary.name_text().c_str()));
+    return tcPresetTransfer::preset_label(slot, QByteArray(summary.name_text().c_str()));
 }
 } // namespace
 
@@ -315,11 +313,10 @@ void tcPresetTransfer::pset_unlock_slots(QWidget *pane, const QList<int> &slotLi
             }
             continue;
         }
-        QMessageBox::warning(boxParent(guard), QStringLiteral("Preset Lock Error"),
-                             QStringLiteral("Preset %1 \"%2\" is factory locked.")
-                                 .arg(slot + 1)
-                                 .arg(slotName(slot)),
-                             QMessageBox::Ok);
+        QMessageBox::warning(
+            boxParent(guard), QStringLiteral("Preset Lock Error"),
+            QStringLiteral("Preset %1 \"%2\" is factory locked.").arg(slot + 1).arg(slotName(slot)),
+            QMessageBox::Ok);
     }
 }
 
@@ -371,6 +368,13 @@ int tcPresetTransfer::send_lock(int slot, uint8_t lock)
     return iface->set_preset_lock(uint8_t(slot), lock);
 }
 
+QString tcPresetTransfer::preset_label(int slot, const QByteArray &name)
+{
+    return QStringLiteral("%1 \"%2\"")
+        .arg(slot + 1, 3, 10, QLatin1Char('0'))
+        .arg(QString::fromLatin1(name));
+}
+
 QString tcPresetTransfer::failure_text(bool fetch, tcWaitEnd end, const QStringList &missing)
 {
     QString text = reasonText(end);
@@ -395,21 +399,24 @@ int tcPresetTransfer::pset_fetch_list(QWidget *pane, const QList<int> &slotList,
 
     // The slots to fetch are the ones used when the fetch starts: a link lost on the way empties
     // the table, and the presets still to come must then be named as not fetched, not skipped.
-    QList<QPair<int, PSET_SUMMARY>> wanted;
-    for (int slot : slotList) {
-        if (m_context.table->used(slot)) {
-            wanted.append({slot, m_context.table->entry(slot)});
+    struct Wanted
+    {
+        int index; // in the list asked for, for the progress
+        int slot;
+        PSET_SUMMARY before;
+    };
+    const int n = int(slotList.size());
+    QList<Wanted> wanted;
+    for (int i = 0; i < n; ++i) {
+        if (m_context.table->used(slotList[i])) {
+            wanted.append({i, slotList[i], m_context.table->entry(slotList[i])});
         }
     }
     QStringList missing;
     tcWaitEnd failure = tcWaitEnd::Answered;
-    const int n = int(slotList.size());
-    for (int i = 0, next = 0; i < n && next < wanted.size(); ++i) {
-        const int slot = slotList[i];
-        if (wanted[next].first != slot) {
-            continue;
-        }
-        const PSET_SUMMARY before = wanted[next++].second;
+    for (const Wanted &w : wanted) {
+        const int slot = w.slot;
+        const PSET_SUMMARY &before = w.before;
         if (failure != tcWaitEnd::Answered || progress.cancelled()) {
             if (failure == tcWaitEnd::Answered) {
                 failure = tcWaitEnd::Cancelled;
@@ -417,7 +424,7 @@ int tcPresetTransfer::pset_fetch_list(QWidget *pane, const QList<int> &slotList,
             missing.append(presetLabel(slot, before));
             continue;
         }
-        progress.progress(i, n, QString::fromLatin1(before.name_text().c_str()));
+        progress.progress(w.index, n, QString::fromLatin1(before.name_text().c_str()));
         SETTINGS fetched;
         tcWaitEnd end = tcWaitEnd::Answered;
         const int result = grab(guard, slot, &fetched, &end);
@@ -449,10 +456,12 @@ int tcPresetTransfer::pset_store_list(QWidget *pane, const tcPresetList &list, i
     }
     const int count = list.count();
     for (int i = 0; first + i < tcPresetTable::SlotCount && i < count; ++i) {
-        if (m_context.table->used(first + i) && m_context.table->lock_state(first + i) != Unlocked) {
-            QMessageBox::warning(boxParent(pane), QStringLiteral("Preset Paste"),
-                                 QStringLiteral("One or more of the destination presets is locked."),
-                                 QMessageBox::Ok);
+        if (m_context.table->used(first + i) &&
+            m_context.table->lock_state(first + i) != Unlocked) {
+            QMessageBox::warning(
+                boxParent(pane), QStringLiteral("Preset Paste"),
+                QStringLiteral("One or more of the destination presets is locked."),
+                QMessageBox::Ok);
             return -1;
         }
     }

@@ -102,6 +102,8 @@ public:
     // The text of the failure box of a fetch or store: the reason and the presets missing, one
     // per line as number and name.
     static QString failure_text(bool fetch, tcWaitEnd end, const QStringList &missing);
+    // How failure_text names a preset: its slot number (from 1, three digits) and its name.
+    static QString preset_label(int slot, const QByteArray &name);
 
 private:
     QWidget *boxParent(QWidget *pane) const;
