@@ -183,6 +183,32 @@ void drag(QTreeWidget *from, QTreeWidgetItem *item, QTreeWidget *to, QTreeWidget
     QVERIFY(ran);
 }
 
+// While it lives, types the text into the rename dialog as soon as one shows, then presses
+// Return.
+class RenameTyper
+{
+public:
+    explicit RenameTyper(const QString &text)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, text] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->objectName() == "CPresetRenameDlg" && w->isVisible()) {
+                    m_timer.stop();
+                    auto *edit = w->findChild<QLineEdit *>("editName");
+                    edit->selectAll();
+                    QTest::keyClicks(edit, text);
+                    QTest::keyClick(edit, Qt::Key_Return);
+                    return;
+                }
+            }
+        });
+        m_timer.start(10);
+    }
+
+private:
+    QTimer m_timer;
+};
+
 // Writes a preset file named after the preset into the folder and lists it in the index.
 void writePreset(const QString &folder, const QString &name, float inputGain = 20.0f)
 {
@@ -1100,20 +1126,7 @@ void tst_presetLibrary::anIndexThatCannotBeWrittenIsTold()
 
     QTRY_VERIFY(findRow(files, name));
     click(files, findRow(files, name));
-    QTimer typing;
-    connect(&typing, &QTimer::timeout, [&typing] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == "CPresetRenameDlg" && w->isVisible()) {
-                typing.stop();
-                auto *edit = w->findChild<QLineEdit *>("editName");
-                edit->selectAll();
-                QTest::keyClicks(edit, "Renamed");
-                QTest::keyClick(edit, Qt::Key_Return);
-                return;
-            }
-        }
-    });
-    typing.start(10);
+    const RenameTyper typing(QStringLiteral("Renamed"));
     {
         tcFileSizeLimit limit(1000);
         QVERIFY(limit.isActive());
@@ -1162,20 +1175,7 @@ void tst_presetLibrary::renameOntoAnExistingFileChangesNothing()
     click(files, findRow(files, "Morning"));
     onNextMenu([](QMenu *menu) { clickEntry(menu, "Rename..."); });
     // The rename dialog gets the new name typed in and OK.
-    QTimer typing;
-    connect(&typing, &QTimer::timeout, [&typing] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == "CPresetRenameDlg" && w->isVisible()) {
-                typing.stop();
-                auto *edit = w->findChild<QLineEdit *>("editName");
-                edit->selectAll();
-                QTest::keyClicks(edit, "Evening");
-                QTest::keyClick(edit, Qt::Key_Return);
-                return;
-            }
-        }
-    });
-    typing.start(10);
+    const RenameTyper typing(QStringLiteral("Evening"));
     QTest::mouseClick(files->viewport(), Qt::RightButton, {},
                       centreOf(files, findRow(files, "Morning")));
     QTRY_VERIFY(boxes.sawText("A file with that name already exists."));
