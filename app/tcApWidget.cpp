@@ -26,6 +26,7 @@
 #include "tcPresetTable.h"
 #include "tcPresetTakeDlg.h"
 #include "tcPresetTransfer.h"
+#include "tcProcessorAddress.h"
 #include "tcQuickSaveStore.h"
 #include "tcPswdEntryDlg.h"
 #include "tcSkinDlg.h"
@@ -267,7 +268,8 @@ void tcApWidget::chooseProcessor()
             } else if (!address.isEmpty()) {
                 std::fprintf(stderr,
                              "q9: ignoring -devip \"%s\": an IP address is four numbers 0 to 255 "
-                             "separated by dots, not all zero\n",
+                             "separated by dots, of one host (not 0.x.x.x, multicast or "
+                             "broadcast)\n",
                              printable(m_commandLine.devip).constData());
             }
             if (m_devices->add(std::move(device), true) < 0) {
@@ -614,13 +616,13 @@ void tcApWidget::setOnLineMode(bool on)
             return;
         }
         if (!tcDeviceInfo::isPermittedAddress(device->ipAddress())) {
-            // This program talks to processors on this machine's loopback network only.
-            std::fprintf(stderr,
-                         "q9: not connecting to %s: only addresses 127.0.0.0 to 127.255.255.255 "
-                         "are allowed\n",
-                         device->ipAddress().toLatin1().constData());
+            // A build with the loopback guard says why, so that nobody hunts for a network
+            // fault.
+            std::fprintf(stderr, "q9: not connecting to %s: %s\n",
+                         device->ipAddress().toLatin1().constData(),
+                         tcProcessorAddress::RefusalText);
             setConnectionState(OffLine);
-            setStatusText(QStringLiteral("Address refused"), 1);
+            setStatusText(QString::fromLatin1(tcProcessorAddress::RefusalText), 1);
             return;
         }
         setConnectionState(Connecting);

@@ -1,6 +1,7 @@
 #include "tcDeviceEditDlg.h"
 
 #include "tcDeviceInfo.h"
+#include "tcProcessorAddress.h"
 
 #include <QFont>
 #include <QFormLayout>
@@ -43,12 +44,22 @@ tcDeviceEditDlg::tcDeviceEditDlg(const QString &name, const QString &ipAddress, 
     m_ipEdit->setFont(mono);
     m_ipEdit->setText(ipAddress);
     form->addRow(QStringLiteral("IP Address:"), m_ipEdit);
+    // A build with the loopback guard keeps any address but connects to none off this
+    // computer: said where the address is typed, not only later in the status.
+    m_refusal = new QLabel(QString::fromLatin1(tcProcessorAddress::RefusalText), group);
+    m_refusal->setObjectName(QStringLiteral("refusalLabel"));
+    m_refusal->setWordWrap(true);
+    m_refusal->setTextFormat(Qt::PlainText);
+    form->addRow(m_refusal);
 
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("okButton"));
     // OK waits for a whole address: four numbers 0 to 255.
     const auto checkAddress = [this, ok] {
-        ok->setEnabled(tcDeviceInfo::isValidAddress(typedAddress()));
+        const QString address = typedAddress();
+        ok->setEnabled(tcDeviceInfo::isValidAddress(address));
+        m_refusal->setVisible(tcDeviceInfo::isValidAddress(address) &&
+                              !tcDeviceInfo::isPermittedAddress(address));
     };
     connect(m_ipEdit, &QLineEdit::textChanged, this, checkAddress);
     checkAddress();

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class QLabel;
 class QLineEdit;
 
 // "Edit Device": the name (locked when editing an existing device) and the IP address.
@@ -22,6 +23,8 @@ public:
 
     QLineEdit *nameEdit() const { return m_nameEdit; }
     QLineEdit *ipAddressEdit() const { return m_ipEdit; }
+    // Shown while the typed address is one this build does not connect to.
+    QLabel *refusalLabel() const { return m_refusal; }
 
 public slots:
     void accept() override;
@@ -31,6 +34,7 @@ private:
 
     QLineEdit *m_nameEdit;
     QLineEdit *m_ipEdit;
+    QLabel *m_refusal;
     QString m_name;
     QString m_ipAddress;
     QStringList m_takenNames;

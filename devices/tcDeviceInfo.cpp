@@ -1,6 +1,7 @@
 #include "tcDeviceInfo.h"
 
 #include "tcIniStore.h"
+#include "tcProcessorAddress.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,17 @@
 
 namespace {
 const char *const LabelKeys[tcDeviceInfo::ChannelCount] = {"chA", "chB", "chC", "chD"};
+
+// The address in host byte order, or 0 (no address) for any text that is not one.
+uint32_t addressValue(const QString &text)
+{
+    uint32_t value = 0;
+    if (text.contains(QChar(0)) || !tcProcessorAddress::parse(text.toLatin1().constData(), value)) {
+        return 0;
+    }
+    return value;
 }
+} // namespace
 
 bool tcDeviceInfo::isValidName(const QString &name)
 {
@@ -21,26 +32,13 @@ bool tcDeviceInfo::isValidName(const QString &name)
 
 bool tcDeviceInfo::isValidAddress(const QString &address)
 {
-    static const QRegularExpression rule(QRegularExpression::anchoredPattern(
-        QStringLiteral("([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})")));
-    const QRegularExpressionMatch match = rule.match(address);
-    if (!match.hasMatch()) {
-        return false;
-    }
-    int sum = 0;
-    for (int i = 1; i <= 4; ++i) {
-        const int part = match.captured(i).toInt();
-        if (part > 255) {
-            return false;
-        }
-        sum += part;
-    }
-    return sum != 0;
+    return tcProcessorAddress::isUnicast(addressValue(address));
 }
 
 bool tcDeviceInfo::isPermittedAddress(const QString &address)
 {
-    return isValidAddress(address) && address.section(QLatin1Char('.'), 0, 0).toInt() == 127;
+    const uint32_t value = addressValue(address);
+    return tcProcessorAddress::isUnicast(value) && tcProcessorAddress::reachable(value);
 }
 
 QString tcDeviceInfo::defaultLabel(int channel)

@@ -17,12 +17,13 @@ public:
     // A device name doubles as a file name, so only this safe set is accepted: 1 to 40 letters,
     // digits, blanks and underscores.
     static bool isValidName(const QString &name);
-    // A dotted IPv4 address: four decimal numbers 0 to 255, nothing else, and not "0.0.0.0",
-    // which is what a device without an address holds (connecting to it would reach this
-    // machine).
+    // A dotted IPv4 address (four decimal numbers 0 to 255, nothing else) where a processor can
+    // be: not 0.0.0.0, which is what a device without an address holds (connecting to it would
+    // reach this machine), nor any other of 0.0.0.0/8, nor multicast or broadcast
+    // (tcProcessorAddress::isUnicast).
     static bool isValidAddress(const QString &address);
-    // A valid address in 127.0.0.0/8, the only one this program connects to; any other address
-    // may be stored but is never connected to.
+    // A valid address that this build connects to (tcProcessorAddress: only 127.0.0.0/8 in a
+    // build with the loopback guard). Any valid address may be stored.
     static bool isPermittedAddress(const QString &address);
     static QString defaultLabel(int channel);
 

@@ -1,5 +1,7 @@
 #include "tcQTcpClient.h"
 
+#include "tcProcessorAddress.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -16,10 +18,13 @@ tcQTcpClient::tcQTcpClient(const char *address, uint16_t port, const tcQTcpCallb
                            tcLinkStart start)
     : tcQTcp(port, callbacks), m_addressText(address ? address : "")
 {
-    // Only processors reached through this machine's loopback network (127.0.0.0/8) are ever
-    // connected to, whatever address a device file or a dialog gives.
-    m_addressValid = ::inet_aton(m_addressText.c_str(), &m_address) != 0 &&
-                     (ntohl(m_address.s_addr) >> 24) == 127;
+    // The same reading of the text as everywhere else, and only an address this build may
+    // reach (a build with the loopback guard: 127.0.0.0/8), whatever a device file or a dialog
+    // gives.
+    uint32_t host = 0;
+    m_addressValid = tcProcessorAddress::parse(m_addressText.c_str(), host) &&
+                     tcProcessorAddress::reachable(host);
+    m_address.s_addr = htonl(m_addressValid ? host : 0);
     if (start == tcLinkStart::Now) {
         start_worker();
     }

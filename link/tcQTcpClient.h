@@ -33,7 +33,7 @@ public:
 
     const tcString &address_text() const { return m_addressText; }
     // Network byte order; meaningful only when address_valid(), which also needs the address
-    // to lie in 127.0.0.0/8: no other address is connected to.
+    // to be one this build reaches (tcProcessorAddress): no other address is connected to.
     uint32_t address() const { return m_address.s_addr; }
     bool address_valid() const { return m_addressValid; }
 

@@ -4,10 +4,12 @@
 #include "tcDeviceList.h"
 #include "tcIniStore.h"
 #include "tcModalHelper.h"
+#include "tcProcessorAddress.h"
 
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -371,6 +373,7 @@ void tst_Startup::badDeviceAddressIsRefused_data()
     QTest::newRow("line feed") << "10.0.0.1\n" << QByteArray("10.0.0.1\\x0a");
     QTest::newRow("escape sequence") << "\x1b[31m10.0.0.1" << QByteArray("\\x1b[31m10.0.0.1");
     QTest::newRow("no address") << "0.0.0.0" << QByteArray("0.0.0.0");
+    QTest::newRow("broadcast") << "255.255.255.255" << QByteArray("255.255.255.255");
 }
 
 void tst_Startup::badDeviceAddressIsRefused()
@@ -419,13 +422,17 @@ void tst_Startup::onlyLoopbackAddressesAreConnected()
     QCOMPARE(window->deviceList()->selected()->ipAddress(), address);
     QVERIFY(window->onLineFlag());
     QCOMPARE(window->processorInterface() != nullptr, connects);
+    const QString refusal = QString::fromLatin1(tcProcessorAddress::RefusalText);
     if (connects) {
-        QVERIFY(window->statusText() != QStringLiteral("Address refused"));
+        QVERIFY(window->statusText() != refusal);
         QVERIFY2(!err.contains("not connecting"), err.constData());
     } else {
-        QCOMPARE(window->statusText(), QStringLiteral("Address refused"));
+        // The status says why, in the words the device dialog uses.
+        QCOMPARE(window->statusText(), refusal);
         QCOMPARE(window->statusAttribute(), 1);
-        QVERIFY2(err.contains("q9: not connecting to " + address.toLatin1()), err.constData());
+        QVERIFY2(err.contains("q9: not connecting to " + address.toLatin1() + ": " +
+                              tcProcessorAddress::RefusalText),
+                 err.constData());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "tcDeviceList.h"
 #include "tcDevicesDlg.h"
 #include "tcIniStore.h"
+#include "tcProcessorAddress.h"
 
 #include "tcModalHelper.h"
 
@@ -59,6 +60,8 @@ private slots:
     void addressRule_data();
     void addressRule();
     void editDialogRefusesOkUntilTheAddressIsWhole();
+    void editDialogSaysWhyAnAddressIsNotConnected_data();
+    void editDialogSaysWhyAnAddressIsNotConnected();
     void labelsSurviveAReload();
     void nothingIsChosenUntilARowIsHighlighted();
     void addThatCannotBeWrittenIsToldAndNotListed();
@@ -429,10 +432,12 @@ void tst_Devices::addressRule_data()
     QTest::newRow("next to loopback") << "128.0.0.1" << true << false;
     QTest::newRow("below loopback") << "126.255.255.255" << true << false;
     QTest::newRow("127 elsewhere") << "10.127.0.1" << true << false;
-    QTest::newRow("edges") << "0.255.0.1" << true << false;
+    QTest::newRow("this network") << "0.255.0.1" << false << false;
+    QTest::newRow("multicast") << "224.0.0.1" << false << false;
+    QTest::newRow("last unicast") << "223.255.255.254" << true << false;
     QTest::newRow("no address") << "0.0.0.0" << false << false;
     QTest::newRow("no address, zeros") << "000.00.0.000" << false << false;
-    QTest::newRow("all 255") << "255.255.255.255" << true << false;
+    QTest::newRow("broadcast") << "255.255.255.255" << false << false;
     QTest::newRow("leading zeros") << "010.001.000.007" << true << false;
     QTest::newRow("256") << "10.0.0.256" << false << false;
     QTest::newRow("loopback, 256") << "127.0.0.256" << false << false;
@@ -473,6 +478,32 @@ void tst_Devices::editDialogRefusesOkUntilTheAddressIsWhole()
     ok->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.ipAddress(), QStringLiteral("192.168.87.30"));
+}
+
+void tst_Devices::editDialogSaysWhyAnAddressIsNotConnected_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("note");
+    QTest::newRow("this computer") << "127.0.0.9" << false;
+    QTest::newRow("studio network") << "10.20.0.15" << true;
+    QTest::newRow("not yet whole") << "10.20.0." << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+// The dialog connects nowhere; it only tells, where the address is typed, what a build with the
+// loopback guard will do with it. The address is still kept.
+void tst_Devices::editDialogSaysWhyAnAddressIsNotConnected()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, note);
+    tcDeviceEditDlg dialog(QStringLiteral("Booth"), QStringLiteral("127.0.0.1"), false);
+    QVERIFY(dialog.refusalLabel()->isHidden());
+    dialog.ipAddressEdit()->setText(address);
+    QCOMPARE(!dialog.refusalLabel()->isHidden(), note);
+    QCOMPARE(dialog.refusalLabel()->text(), QString::fromLatin1(tcProcessorAddress::RefusalText));
+    if (note) {
+        QVERIFY(button(&dialog, "okButton")->isEnabled());
+    }
 }
 
 void tst_Devices::labelsSurviveAReload()

@@ -142,24 +142,30 @@ private slots:
 void tst_qtcp::onlyLoopbackAddressesAreConnectedTo_data()
 {
     QTest::addColumn<QByteArray>("address");
-    QTest::addColumn<bool>("valid");
-    QTest::newRow("127.0.0.1") << QByteArray("127.0.0.1") << true;
-    QTest::newRow("127.255.255.254") << QByteArray("127.255.255.254") << true;
-    QTest::newRow("short form 127.1") << QByteArray("127.1") << true;
-    QTest::newRow("private network") << QByteArray("10.0.0.7") << false;
-    QTest::newRow("home network") << QByteArray("192.168.1.20") << false;
-    QTest::newRow("just above") << QByteArray("128.0.0.1") << false;
-    QTest::newRow("any address") << QByteArray("0.0.0.0") << false;
-    QTest::newRow("written in hex") << QByteArray("0x0a000007") << false;
+    QTest::addColumn<quint32>("host"); // the address connected to, host byte order; 0: none
+    QTest::newRow("127.0.0.1") << QByteArray("127.0.0.1") << 0x7F000001u;
+    QTest::newRow("127.255.255.254") << QByteArray("127.255.255.254") << 0x7FFFFFFEu;
+    // One reading of an address everywhere: no short forms, and a leading zero is decimal
+    // (never octal), as the device rule reads it.
+    QTest::newRow("short form 127.1") << QByteArray("127.1") << 0u;
+    QTest::newRow("leading zeros stay decimal") << QByteArray("127.000.000.010") << 0x7F00000Au;
+    QTest::newRow("private network") << QByteArray("10.0.0.7") << 0u;
+    QTest::newRow("home network") << QByteArray("192.168.1.20") << 0u;
+    QTest::newRow("just above") << QByteArray("128.0.0.1") << 0u;
+    QTest::newRow("any address") << QByteArray("0.0.0.0") << 0u;
+    QTest::newRow("written in hex") << QByteArray("0x0a000007") << 0u;
 }
 
 void tst_qtcp::onlyLoopbackAddressesAreConnectedTo()
 {
     QFETCH(QByteArray, address);
-    QFETCH(bool, valid);
+    QFETCH(quint32, host);
     Recorder r;
     tcQTcpClient client(address.constData(), closedPort(), r.callbacks(), tcLinkStart::Deferred);
-    QCOMPARE(client.address_valid(), valid);
+    QCOMPARE(client.address_valid(), host != 0);
+    if (host != 0) {
+        QCOMPARE(ntohl(client.address()), host);
+    }
 }
 
 void tst_qtcp::unreachableAddressIsRetried_data()
