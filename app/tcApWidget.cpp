@@ -85,7 +85,8 @@ tcStartOptions tcStartOptions::fromEnvironment()
 {
     tcStartOptions options;
     options.arguments = QCoreApplication::arguments();
-    options.workingDirectory = QDir::currentPath();
+    options.workingDirectory =
+        tcFolders::applicationFolder(QCoreApplication::applicationDirPath(), QDir::currentPath());
     options.documentsFolder = tcFolders::standardDocumentsFolder();
     return options;
 }
@@ -384,6 +385,7 @@ void tcApWidget::setStatusText(const QString &text, int attribute)
     }
     m_statusText = text;
     m_statusAttribute = attribute;
+    tcDebugMessage("STATUS: %s", local(text.trimmed()).constData());
     if (tcControlGroupMain *group = mainGroup()) {
         group->set_display_text(1008, text);
         group->set_display_state(1008, attribute);
@@ -563,7 +565,7 @@ int tcApWidget::loadSkin(const QString &name, bool isPack, bool builtIn)
         startAnimation();
     }
 
-    const QString styleFolder = builtIn ? QDir::currentPath() : folder;
+    const QString styleFolder = builtIn ? m_folders.application : folder;
     const QString styleSheet = QDir(styleFolder).filePath(QStringLiteral("skin.qss"));
     if (QFile::exists(styleSheet)) {
         qApp->setStyleSheet(QStringLiteral("file:///") + QFileInfo(styleSheet).absoluteFilePath());
@@ -572,6 +574,10 @@ int tcApWidget::loadSkin(const QString &name, bool isPack, bool builtIn)
         qApp->setStyleSheet(QString());
     }
     unpacker.removeTemporaryFolder();
+    tcDebugMessage(
+        "SKIN: loaded %s",
+        builtIn ? "the built-in skin"
+                : local(QDir::toNativeSeparators(isPack ? packFile(name) : folder)).constData());
     afterSkinLoad();
     update();
     return 0;
@@ -1202,12 +1208,15 @@ int tcApWidget::storePassword(uint32_t number, bool remember, const QString &tit
 
 void tcApWidget::slot_choose_skin()
 {
-    // Packing and unpacking are offered only when the packer program is beside the program.
-    const int flags = tcSkinPacker::packerExists()
-                          ? tcSkinDlg::FileView | tcSkinDlg::FolderView | tcSkinDlg::Packing |
-                                tcSkinDlg::Unpacking
-                          : int(tcSkinDlg::FileView);
-    tcSkinDlg dialog(this, flags, m_folders.skins, QIcon(QStringLiteral(":/Resources/folder.png")),
+    // Packing and unpacking are offered only when the packer program is beside the program and
+    // the skins folder can take what they write (an installed program's cannot).
+    const bool packing = tcSkinPacker::packerExists(m_folders.application) &&
+                         QFileInfo(m_folders.skins).isWritable();
+    const int flags = packing ? tcSkinDlg::FileView | tcSkinDlg::FolderView | tcSkinDlg::Packing |
+                                    tcSkinDlg::Unpacking
+                              : int(tcSkinDlg::FileView);
+    tcSkinDlg dialog(this, flags, m_folders.skins, m_folders.application,
+                     QIcon(QStringLiteral(":/Resources/folder.png")),
                      QIcon(QStringLiteral(":/Resources/doc.png")));
     if (dialog.exec() != QDialog::Accepted) {
         return;

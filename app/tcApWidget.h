@@ -40,7 +40,7 @@ class tcZR5Bench;
 struct tcStartOptions
 {
     QStringList arguments;    // the argument vector, program path first
-    QString workingDirectory; // the application folder
+    QString workingDirectory; // the application folder (tcFolders::applicationFolder())
     QString documentsFolder;  // the user's documents folder; empty: the working directory
 
     static tcStartOptions fromEnvironment();

@@ -1,6 +1,7 @@
 #include "tcApplication.h"
 
 #include "ZR5Widget.h"
+#include "tcCommandLine.h"
 #include "tcFontSetup.h"
 #include "tcLogMessage.h"
 #include "tcSplash.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -30,10 +32,26 @@ void applyLookAndFeel(QApplication &app)
 
 int q9Main(int argc, char **argv)
 {
+    // "--help" and "--version" answer without a display, before any window system is opened.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    const tcCommandLine options = tcCommandLine::parse(arguments);
+    if (options.help || options.version) {
+        const QByteArray text =
+            options.help ? tcCommandLine::helpText() : tcCommandLine::versionText();
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+
     tcSetLogSink(&tcDebugOutputSink);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("q9"));
     QApplication::setOrganizationName(QStringLiteral("Brantholme"));
+    // The desktop's menu entry: on X11 the window class "q9" (from the application name)
+    // matches its StartupWMClass; on Wayland this names the entry itself.
+    QGuiApplication::setDesktopFileName(QStringLiteral(Q9_APP_ID));
     tcFontSetup::registerBundledFonts();
     applyLookAndFeel(app);
 

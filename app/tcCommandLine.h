@@ -10,9 +10,17 @@ struct tcCommandLine
     QByteArray devname;     // "-devname": processor to select; forces on-line mode
     QByteArray devip;       // "-devip": address of a device created from "-devname"
     QByteArray devtype;     // "-devtype": accepted and kept; nothing reads it
+    bool help = false;      // "--help" or "-h": print helpText() and exit
+    bool version = false;   // "--version": print versionText() and exit
 
     // Walks the arguments from the program path on. An option followed by another argument
     // takes it as its value; a repeated option keeps its last value; an option given as the
     // last argument and any other argument are ignored.
     static tcCommandLine parse(const QStringList &arguments);
+
+    // What "--help" prints: usage, options and environment, in the layout help2man reads to
+    // make the manual page.
+    static QByteArray helpText();
+    // What "--version" prints: the program's version and what this build connects to.
+    static QByteArray versionText();
 };

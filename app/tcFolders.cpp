@@ -43,6 +43,22 @@ QString tcFolders::standardDocumentsFolder()
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
+QString tcFolders::applicationFolder(const QString &executableFolder,
+                                     const QString &workingDirectory)
+{
+    const QString skins = QStringLiteral("gp_skins");
+    const QDir executable(executableFolder);
+    if (!executableFolder.isEmpty() && QFileInfo(executable.filePath(skins)).isDir()) {
+        return QDir::cleanPath(executable.absolutePath());
+    }
+    const QString installed =
+        QDir::cleanPath(executable.absoluteFilePath(QStringLiteral("../lib/q9")));
+    if (!executableFolder.isEmpty() && QFileInfo(QDir(installed).filePath(skins)).isDir()) {
+        return installed;
+    }
+    return workingDirectory;
+}
+
 QString tcFolders::mainSettingsFile() const
 {
     return QDir(data).filePath(QStringLiteral("q9.ini"));

@@ -5,7 +5,7 @@
 // The folders the program keeps its files in, each an absolute path fixed for the whole run.
 struct tcFolders
 {
-    QString application; // the working directory at start-up
+    QString application; // "gp_skins" and the skin packer (applicationFolder())
     QString documents;   // the user's documents folder
     QString maker;       // documents / "Brantholme"
     QString data;        // maker / data name (or the absolute "-data" path itself)
@@ -22,6 +22,13 @@ struct tcFolders
 
     // The platform's per-user documents folder.
     static QString standardDocumentsFolder();
+
+    // Where a program whose executable is in executableFolder keeps its skins and packer,
+    // whatever folder it was started from: the executable's own folder when "gp_skins" is
+    // there (a build, or a copy of one), else <prefix>/lib/q9 for a program installed in
+    // <prefix>/bin, else (a program on its own) the working directory.
+    static QString applicationFolder(const QString &executableFolder,
+                                     const QString &workingDirectory);
 
     QString mainSettingsFile() const;
     QString scaleFile() const;

@@ -149,6 +149,13 @@ int main(int argc, char *argv[])
         if (c.skinPack) {
             QFile::copy(QStringLiteral(Q9_DEFAULT_SKIN_PACK), work + QStringLiteral("/gp_skins/default.skin"));
         }
+        // The program takes its skins from the folder it lies in, so a copy of it runs from the
+        // work folder, whose "gp_skins" decides the case's skin.
+        const QString program = work + QStringLiteral("/q9");
+        if (!QFile::copy(QStringLiteral(Q9_PROGRAM_PATH), program)) {
+            std::fprintf(stderr, "bench_idle: cannot copy q9 into %s\n", qPrintable(work));
+            return 1;
+        }
 
         QProcess sim;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -180,7 +187,7 @@ int main(int argc, char *argv[])
             arguments << QStringLiteral("-devname") << QStringLiteral("Sim") << QStringLiteral("-devip")
                       << QStringLiteral("127.0.0.1");
         }
-        q9.start(QStringLiteral(Q9_PROGRAM_PATH), arguments);
+        q9.start(program, arguments);
         if (!q9.waitForStarted()) {
             std::fprintf(stderr, "bench_idle: q9 did not start\n");
             return 1;

@@ -1,6 +1,7 @@
 #include "tcSimOptions.h"
 
 #include "tcCrc32.h"
+#include "tcVersion.h"
 
 #include <QCommandLineParser>
 
@@ -9,6 +10,8 @@ struct OptionSet
 {
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Show this help and exit.")};
+    QCommandLineOption version{QStringLiteral("version"),
+                               QStringLiteral("Show the version and exit.")};
     QCommandLineOption address{QStringLiteral("address"),
                                QStringLiteral("Listen on address A (default 127.0.0.1)."),
                                QStringLiteral("A")};
@@ -51,8 +54,8 @@ struct OptionSet
             QStringLiteral("q9sim: a simulated Q9 processor for the q9 panel. It speaks the "
                            "processor protocol on TCP, holds 8 channels, the globals and 80 "
                            "preset slots, and streams meters."));
-        parser.addOptions({help, address, port, password, empty, full, rejectLogin, closeAfter, stall,
-                           garbage, verbose, seed});
+        parser.addOptions({help, version, address, port, password, empty, full, rejectLogin,
+                           closeAfter, stall, garbage, verbose, seed});
     }
 };
 
@@ -93,6 +96,10 @@ int sim_parse_options(const QStringList &arguments, tcSimOptions &options, QStri
     }
     if (parser.isSet(set.help)) {
         message = parser.helpText();
+        return 1;
+    }
+    if (parser.isSet(set.version)) {
+        message = QStringLiteral("q9sim (q9-panel) " Q9_VERSION_TEXT "\n");
         return 1;
     }
     qint64 number = 0;

@@ -28,8 +28,8 @@ struct tcSimOptions
     uint32_t password_number() const;
 };
 
-// Parses a command line (program name first). 0: options filled; 1: help asked for, the help
-// text in message; -1: an error, its text in message.
+// Parses a command line (program name first). 0: options filled; 1: help or version asked
+// for, the text to print in message; -1: an error, its text in message.
 int sim_parse_options(const QStringList &arguments, tcSimOptions &options, QString &message);
 
 // The help text: usage and every option.

@@ -1,9 +1,12 @@
 // Draws the program's built-in pictures: the preset library icons (folders, package folders,
 // preset files, locked and factory slots), the window icon, the splash screen and the keyboard
 // key. Each icon is written at its own size as "name.png" and at twice its size as
-// "name@2x.png" from the same drawing code. The colours follow the default skin.
+// "name@2x.png" from the same drawing code. The colours follow the default skin. The window
+// icon (also on the splash screen) is the program's SVG icon, which the second form renders at
+// the given sizes of the desktop's hicolor icon theme, as <folder>/<N>x<N>/apps/<name>.png.
 //
-//   q9iconart <output folder>
+//   q9iconart <output folder> <program icon SVG>
+//   q9iconart --hicolor <program icon SVG> <folder> <name> <size>...
 //
 // Change a colour or a shape below and rebuild.
 
@@ -12,8 +15,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
+#include <QList>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgRenderer>
 
 #include <cstdio>
 #include <functional>
@@ -42,6 +47,7 @@ using Draw = std::function<void(QPainter &)>;
 
 QString g_out;
 bool g_ok = true;
+QSvgRenderer *g_programIcon = nullptr;
 
 // Renders a drawing made for a size × size box at the given scale.
 QImage render(int width, int height, int scale, const Draw &draw)
@@ -155,24 +161,10 @@ void packageBadge(QPainter &p)
     p.drawLine(QPointF(12.5, 9.5), QPointF(12.5, 12.5));
 }
 
+// The program's icon from its SVG source (resources/q9-panel.svg), in a 64 × 64 box.
 void windowIcon(QPainter &p)
 {
-    QLinearGradient back(0, 0, 0, 64);
-    back.setColorAt(0, Panel);
-    back.setColorAt(1, Ink);
-    p.setPen(QPen(Outline, 2));
-    p.setBrush(back);
-    p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
-    // Four channel bars, the second one lit.
-    const double heights[] = {18, 34, 26, 12};
-    for (int i = 0; i < 4; ++i) {
-        const double x = 12 + i * 11;
-        p.setPen(Qt::NoPen);
-        p.setBrush(i == 1 ? Accent : PaperEdge);
-        p.drawRoundedRect(QRectF(x, 50 - heights[i], 7, heights[i]), 2, 2);
-    }
-    p.setPen(QPen(Accent, 2.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(10, 54), QPointF(54, 54));
+    g_programIcon->render(&p, QRectF(0, 0, 64, 64));
 }
 
 void splash(QPainter &p)
@@ -239,15 +231,61 @@ void user(QPainter &p)
 
 } // namespace
 
+// The icon at each of the sizes, as the hicolor theme lays them out.
+int hicolor(const QString &svg, const QString &folder, const QString &name, const QList<int> &sizes)
+{
+    QSvgRenderer source(svg);
+    if (!source.isValid()) {
+        std::fprintf(stderr, "q9iconart: cannot read %s\n", qPrintable(svg));
+        return 1;
+    }
+    for (const int size : sizes) {
+        const QString dir = QStringLiteral("%1/%2x%2/apps").arg(folder).arg(size);
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        source.render(&painter, QRectF(0, 0, size, size));
+        painter.end();
+        const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+        if (!QDir().mkpath(dir) || !image.save(path, "PNG")) {
+            std::fprintf(stderr, "q9iconart: cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     // Drawing text needs a GUI application; no window is ever shown.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: q9iconart <output folder>\n");
+    if (argc >= 6 && QByteArray(argv[1]) == "--hicolor") {
+        QList<int> sizes;
+        for (int i = 5; i < argc; ++i) {
+            const int size = QByteArray(argv[i]).toInt();
+            if (size < 8 || size > 1024) {
+                std::fprintf(stderr, "q9iconart: %s is not an icon size\n", argv[i]);
+                return 2;
+            }
+            sizes << size;
+        }
+        return hicolor(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                       QString::fromLocal8Bit(argv[4]), sizes);
+    }
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: q9iconart <output folder> <program icon SVG>\n"
+                             "       q9iconart --hicolor <program icon SVG> <folder> <name> "
+                             "<size>...\n");
         return 2;
     }
+    QSvgRenderer programIcon(QString::fromLocal8Bit(argv[2]));
+    if (!programIcon.isValid()) {
+        std::fprintf(stderr, "q9iconart: cannot read %s\n", argv[2]);
+        return 1;
+    }
+    g_programIcon = &programIcon;
     g_out = QString::fromLocal8Bit(argv[1]);
     if (!QDir().mkpath(g_out)) {
         std::fprintf(stderr, "q9iconart: cannot make %s\n", argv[1]);

@@ -1,5 +1,6 @@
 // Renders the main window's dialogs and menus to PNG files, for looking at them without a
-// display: q9shots <output folder>
+// display: q9shots <output folder>. With --metainfo, the screenshots the desktop's metainfo
+// names, from the default skin of a build.
 #include "ZR5Widget.h"
 #include "tcFontSetup.h"
 #include "tcPasswordKeybdDlg.h"
@@ -30,18 +31,48 @@ bool save(QWidget *widget, const QString &path)
     return ok;
 }
 
+// The screenshots the desktop's metainfo names: the main window in the default skin, loaded
+// from the application folder of a build, with its settings in a fresh folder.
+int metainfoShots(const QString &applicationFolder, const QDir &out)
+{
+    QTemporaryDir home;
+    ZR5Widget window;
+    tcStartOptions options;
+    options.arguments = {QStringLiteral("q9")};
+    options.workingDirectory = applicationFolder;
+    options.documentsFolder = home.path();
+    window.initialise(options);
+    if (window.skinIsBuiltIn()) {
+        std::fprintf(stderr, "q9shots: no default skin in %s\n", qPrintable(applicationFolder));
+        return 1;
+    }
+    window.show();
+    QApplication::processEvents();
+    const QString path = out.filePath(QStringLiteral("panel.png"));
+    const bool ok = window.grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: q9shots <output folder>\n");
+    const bool metainfo = argc == 4 && QByteArray(argv[1]) == "--metainfo";
+    if (argc != 2 && !metainfo) {
+        std::fprintf(stderr, "usage: q9shots <output folder>\n"
+                             "       q9shots --metainfo <application folder> <output folder>\n");
         return 2;
     }
     tcFontSetup::registerBundledFonts();
     QApplication::setFont(QFont(QStringLiteral("Lato"), 9));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (metainfo) {
+        const QDir out(QString::fromLocal8Bit(argv[3]));
+        QDir().mkpath(out.path());
+        return metainfoShots(QString::fromLocal8Bit(argv[2]), out);
+    }
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(out.path());
 

@@ -17,9 +17,10 @@ const QString PackSuffix = QStringLiteral(".skin");
 } // namespace
 
 tcSkinDlg::tcSkinDlg(QWidget *parent, int flags, const QString &skinsFolder,
-                     const QIcon &folderIcon, const QIcon &fileIcon)
-    : QDialog(parent), m_skinsFolder(skinsFolder), m_flags(flags), m_folderIcon(folderIcon),
-      m_fileIcon(fileIcon)
+                     const QString &applicationFolder, const QIcon &folderIcon,
+                     const QIcon &fileIcon)
+    : QDialog(parent), m_skinsFolder(skinsFolder), m_applicationFolder(applicationFolder),
+      m_flags(flags), m_folderIcon(folderIcon), m_fileIcon(fileIcon)
 {
     if ((m_flags & (FileView | FolderView)) == 0) {
         m_flags |= FileView;
@@ -136,7 +137,8 @@ void tcSkinDlg::packCurrent()
         return;
     }
     const QDir skins(m_skinsFolder);
-    const int result = tcSkinPacker::pack(skins.filePath(entry + PackSuffix), skins.filePath(entry));
+    const int result = tcSkinPacker::pack(m_applicationFolder, skins.filePath(entry + PackSuffix),
+                                          skins.filePath(entry));
     QMessageBox box(result == 0 ? QMessageBox::Information : QMessageBox::Critical,
                     result == 0 ? QStringLiteral("Okay") : QStringLiteral("Error"), QString(),
                     QMessageBox::Ok, this);

@@ -22,8 +22,10 @@ public:
         Unpacking = 8,
     };
 
+    // The packer, for Packing, is the one in the application folder (tcSkinPacker).
     tcSkinDlg(QWidget *parent, int flags, const QString &skinsFolder,
-              const QIcon &folderIcon = QIcon(), const QIcon &fileIcon = QIcon());
+              const QString &applicationFolder, const QIcon &folderIcon = QIcon(),
+              const QIcon &fileIcon = QIcon());
 
     // After acceptance: the pack file name (with ".skin") or the folder name, and which it is.
     const QString &chosenName() const { return m_chosenName; }
@@ -43,6 +45,7 @@ private:
     QString currentEntry() const;
 
     QString m_skinsFolder;
+    QString m_applicationFolder;
     int m_flags;
     bool m_showingFiles = true;
     QString m_chosenName = QStringLiteral("default");

@@ -14,14 +14,19 @@ QString tcSkinPacker::packerProgramName()
     return name;
 }
 
-bool tcSkinPacker::packerExists()
+bool tcSkinPacker::packerExists(const QString &applicationFolder)
 {
-    return QFileInfo(QDir::current().filePath(packerProgramName())).isFile();
+    return QFileInfo(QDir(applicationFolder).filePath(packerProgramName())).isFile();
 }
 
-int tcSkinPacker::pack(const QString &packFile, const QString &skinFolder)
+int tcSkinPacker::pack(const QString &applicationFolder, const QString &packFile,
+                       const QString &skinFolder)
 {
-    const QString program = QDir::current().absoluteFilePath(packerProgramName());
+    const QDir folder(applicationFolder);
+    if (applicationFolder.isEmpty()) {
+        return -1; // never the working directory by accident
+    }
+    const QString program = folder.absoluteFilePath(packerProgramName());
     if (!QFileInfo(program).isFile()) {
         return -1;
     }
@@ -48,7 +53,7 @@ int tcSkinPacker::pack(const QString &packFile, const QString &skinFolder)
             process.waitForFinished(1000);
         }
     }
-    const QString results = QDir::current().absoluteFilePath(QLatin1String(ResultsFile));
+    const QString results = folder.absoluteFilePath(QLatin1String(ResultsFile));
     QString error;
     if (tcSafeFile::writeFile(results, process.readAllStandardOutput(),
                               tcSafeFile::DefaultPermissions, &error) != 0) {

@@ -11,6 +11,11 @@ for tool in Xvfb openbox xdotool; do
 done
 
 work=$(mktemp -d)
+# A copy in a folder of its own: the program takes its skins from the folder it lies in, and
+# this one has none, so the window is the built-in skin with its background free for the
+# right-click.
+cp "$program" "$work/q9"
+program="$work/q9"
 cleanup() {
     [ -n "${q9pid:-}" ] && kill "$q9pid" 2>/dev/null
     [ -n "${wmpid:-}" ] && kill "$wmpid" 2>/dev/null

@@ -80,6 +80,10 @@ private slots:
 
     void commandLine_data();
     void commandLine();
+    void helpAndVersionNeedNoDisplay_data();
+    void helpAndVersionNeedNoDisplay();
+    void applicationFolderFollowsTheExecutable_data();
+    void applicationFolderFollowsTheExecutable();
     void defaultFolders();
     void otherDataFolderWithNewDevice();
     void absoluteDataFolderAndMissingDocuments();
@@ -141,18 +145,31 @@ void tst_Startup::commandLine_data()
     QTest::addColumn<QString>("data");
     QTest::addColumn<QString>("devname");
     QTest::addColumn<QString>("devip");
-    QTest::newRow("none") << QStringList{"q9"} << "q9" << "" << "";
+    QTest::addColumn<bool>("help");
+    QTest::addColumn<bool>("version");
+    QTest::newRow("none") << QStringList{"q9"} << "q9" << "" << "" << false << false;
     QTest::newRow("all") << QStringList{"q9", "-data", "other", "-devname", "Studio", "-devip",
                                         "10.0.0.5", "-devtype", "x"}
-                         << "other" << "Studio" << "10.0.0.5";
-    QTest::newRow("last one wins") << QStringList{"q9", "-data", "a", "-data", "b"} << "b" << "" << "";
-    QTest::newRow("option as last argument") << QStringList{"q9", "-devname"} << "q9" << "" << "";
+                         << "other" << "Studio" << "10.0.0.5" << false << false;
+    QTest::newRow("last one wins")
+        << QStringList{"q9", "-data", "a", "-data", "b"} << "b" << "" << "" << false << false;
+    QTest::newRow("option as last argument")
+        << QStringList{"q9", "-devname"} << "q9" << "" << "" << false << false;
     QTest::newRow("case-sensitive") << QStringList{"q9", "-DATA", "x", "-Devname", "y"} << "q9" << ""
-                                    << "";
-    QTest::newRow("value looks like option")
-        << QStringList{"q9", "-devname", "-devip", "1.2.3.4"} << "q9" << "-devip" << "";
+                                    << "" << false << false;
+    QTest::newRow("value looks like option") << QStringList{"q9", "-devname", "-devip", "1.2.3.4"}
+                                             << "q9" << "-devip" << "" << false << false;
     QTest::newRow("stray arguments") << QStringList{"q9", "junk", "-devip", "1.1.1.1", "more"} << "q9"
-                                     << "" << "1.1.1.1";
+                                     << "" << "1.1.1.1" << false << false;
+    QTest::newRow("help") << QStringList{"q9", "--help"} << "q9" << "" << "" << true << false;
+    QTest::newRow("short help among options")
+        << QStringList{"q9", "-data", "x", "-h"} << "x" << "" << "" << true << false;
+    QTest::newRow("version") << QStringList{"q9", "--version"} << "q9" << "" << "" << false << true;
+    QTest::newRow("switch as an option's value")
+        << QStringList{"q9", "-data", "--help", "-devname", "--version"} << "--help" << "--version"
+        << "" << false << false;
+    QTest::newRow("program path is no switch") << QStringList{"--help"} << "q9" << "" << "" << false
+                                               << false;
 }
 
 void tst_Startup::commandLine()
@@ -161,10 +178,88 @@ void tst_Startup::commandLine()
     QFETCH(QString, data);
     QFETCH(QString, devname);
     QFETCH(QString, devip);
+    QFETCH(bool, help);
+    QFETCH(bool, version);
     const tcCommandLine options = tcCommandLine::parse(args);
     QCOMPARE(QString::fromLocal8Bit(options.data), data);
     QCOMPARE(QString::fromLocal8Bit(options.devname), devname);
     QCOMPARE(QString::fromLocal8Bit(options.devip), devip);
+    QCOMPARE(options.help, help);
+    QCOMPARE(options.version, version);
+}
+
+// Both print and exit before any window system is opened: with no display to be had, the
+// program still answers (a QApplication would abort here).
+void tst_Startup::helpAndVersionNeedNoDisplay_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("--help") << "--help" << QByteArray("Usage: q9 [-data NAME]");
+    QTest::newRow("-h") << "-h" << QByteArray("Usage: q9 [-data NAME]");
+    QTest::newRow("--version") << "--version" << QByteArray("q9 (q9-panel) 1.1.0\n");
+}
+
+void tst_Startup::helpAndVersionNeedNoDisplay()
+{
+    QFETCH(QString, argument);
+    QFETCH(QByteArray, start);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(m_dir->path());
+    program.start(QStringLiteral(Q9_PROGRAM_PATH), {argument});
+    QVERIFY(program.waitForFinished(30000));
+    const QByteArray out = program.readAllStandardOutput();
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY2(out.startsWith(start), out.constData());
+    QVERIFY(out.endsWith('\n'));
+    if (argument != QLatin1String("--version")) {
+        // Every option of the table is described, and the port variable too.
+        for (const char *option : {"-data NAME", "-devname NAME", "-devip ADDRESS", "-devtype TEXT",
+                                   "--version", "Q9_PROCESSOR_PORT"}) {
+            QVERIFY2(out.contains(option), option);
+        }
+        for (const QByteArray &line : out.split('\n')) {
+            QVERIFY2(line.size() <= 79, line.constData());
+        }
+    } else {
+        QVERIFY2(out.contains("only to processors on this computer"), out.constData());
+    }
+    // Nothing was made: no data folder, no settings.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             (QStringList{"Documents", "work"}));
+}
+
+void tst_Startup::applicationFolderFollowsTheExecutable_data()
+{
+    QTest::addColumn<QStringList>("folders"); // made below the temporary folder
+    QTest::addColumn<QString>("executable");
+    QTest::addColumn<QString>("expected"); // "" for the working directory
+    QTest::newRow("a build: skins beside the program")
+        << QStringList{"build/gp_skins", "usr/lib/q9/gp_skins"} << "build" << "build";
+    QTest::newRow("installed in a prefix")
+        << QStringList{"usr/bin", "usr/lib/q9/gp_skins"} << "usr/bin" << "usr/lib/q9";
+    QTest::newRow("a program on its own") << QStringList{"alone"} << "alone" << "";
+    QTest::newRow("a prefix without skins")
+        << QStringList{"usr/bin", "usr/lib/q9"} << "usr/bin" << "";
+}
+
+// The skins and the packer are found from where the program is, not from where it was started.
+void tst_Startup::applicationFolderFollowsTheExecutable()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QString, executable);
+    QFETCH(QString, expected);
+    const QDir root(m_dir->path());
+    for (const QString &folder : folders) {
+        QVERIFY(root.mkpath(folder));
+    }
+    const QString found = tcFolders::applicationFolder(root.filePath(executable), work());
+    QCOMPARE(found, expected.isEmpty() ? work() : root.filePath(expected));
 }
 
 void tst_Startup::defaultFolders()

@@ -3,6 +3,7 @@
 #include "tcMsgIds.h"
 #include "tcSimServer.h"
 #include "tcSimTestSupport.h"
+#include "tcVersion.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -340,6 +341,12 @@ void tst_simEndToEnd::commandLineProgram()
           "--close-after", "--stall", "--garbage", "--verbose", "--seed"}) {
         QVERIFY2(text.contains(QLatin1String(option)), option);
     }
+
+    QProcess version;
+    version.start(QStringLiteral(Q9SIM_PATH), {QStringLiteral("--version")});
+    QVERIFY(version.waitForFinished(10000));
+    QCOMPARE(version.exitCode(), 0);
+    QCOMPARE(version.readAllStandardOutput(), QByteArray("q9sim (q9-panel) " Q9_VERSION_TEXT "\n"));
 
     QProcess bad;
     bad.start(QStringLiteral(Q9SIM_PATH), {QStringLiteral("--port"), QStringLiteral("x")});

@@ -588,6 +588,7 @@ void tst_simSession::options_data()
         << QStringList{"--port", "0", "--close-after", "12", "--garbage", "--stall"} << 0 << 0
         << 12;
     QTest::newRow("help") << QStringList{"--help"} << 1 << 55902 << 0;
+    QTest::newRow("version") << QStringList{"--version"} << 1 << 55902 << 0;
     QTest::newRow("port out of range") << QStringList{"--port", "65536"} << -1 << 55902 << 0;
     QTest::newRow("close after nothing") << QStringList{"--close-after", "0"} << -1 << 55902 << 0;
     QTest::newRow("unknown option") << QStringList{"--fast"} << -1 << 55902 << 0;

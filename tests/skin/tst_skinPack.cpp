@@ -129,17 +129,22 @@ private slots:
     void chooserShowsSkinNamesAsTheyAre();
 
 private:
-    // A folder with the packer program in it, made the current folder.
-    void enterFolderWithPacker();
+    // An application folder with the packer program in it (m_app); the working directory
+    // stays elsewhere.
+    void makeFolderWithPacker();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_previousCurrent;
+    QString m_app;
 };
 
 void tst_SkinPack::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_previousCurrent = QDir::currentPath();
+    // The packer is found through the folder it is given, never through the working
+    // directory: that is a folder without it.
+    QDir::setCurrent(m_dir->path());
 }
 
 void tst_SkinPack::cleanup()
@@ -147,14 +152,14 @@ void tst_SkinPack::cleanup()
     QDir::setCurrent(m_previousCurrent);
 }
 
-void tst_SkinPack::enterFolderWithPacker()
+void tst_SkinPack::makeFolderWithPacker()
 {
-    const QString app = m_dir->filePath("app");
-    QDir().mkpath(app);
+    m_app = m_dir->filePath("app");
+    QDir().mkpath(m_app);
     QVERIFY(QFile::copy(QStringLiteral(Q9_SKIN_PACKER_PATH),
-                        QDir(app).filePath(tcSkinPacker::packerProgramName())));
-    QDir::setCurrent(app);
-    QVERIFY(tcSkinPacker::packerExists());
+                        QDir(m_app).filePath(tcSkinPacker::packerProgramName())));
+    QVERIFY(tcSkinPacker::packerExists(m_app));
+    QVERIFY(!tcSkinPacker::packerExists(QDir::currentPath()));
 }
 
 void tst_SkinPack::roundTrip_data()
@@ -188,9 +193,9 @@ void tst_SkinPack::roundTrip()
     const QString pack = m_dir->filePath("app/gp_skins/mine.skin");
 
     if (viaProgram) {
-        enterFolderWithPacker();
-        QCOMPARE(tcSkinPacker::pack(pack, skin), 0);
-        QFile results(QDir::current().filePath(tcSkinPacker::ResultsFile));
+        makeFolderWithPacker();
+        QCOMPARE(tcSkinPacker::pack(m_app, pack, skin), 0);
+        QFile results(QDir(m_app).filePath(tcSkinPacker::ResultsFile));
         QVERIFY(results.open(QIODevice::ReadOnly));
         QVERIFY(results.readAll().contains("packed"));
     } else {
@@ -275,24 +280,30 @@ void tst_SkinPack::programExitCodes()
 
 void tst_SkinPack::packRunsTheProgram()
 {
-    enterFolderWithPacker();
+    makeFolderWithPacker();
     writeFiles(m_dir->filePath("skin"), {{"skin.xml", "x"}});
     // A failing run also leaves the program's report, and is reported as a failure.
-    QCOMPARE(tcSkinPacker::pack(m_dir->filePath("out.skin"), m_dir->filePath("nothing")), -1);
-    QFile results(QDir::current().filePath(tcSkinPacker::ResultsFile));
+    QCOMPARE(tcSkinPacker::pack(m_app, m_dir->filePath("out.skin"), m_dir->filePath("nothing")),
+             -1);
+    QFile results(QDir(m_app).filePath(tcSkinPacker::ResultsFile));
     QVERIFY(results.open(QIODevice::ReadOnly));
     QVERIFY(results.readAll().startsWith("error:"));
     results.close();
-    QCOMPARE(tcSkinPacker::pack(m_dir->filePath("out.skin"), m_dir->filePath("skin")), 0);
+    QCOMPARE(tcSkinPacker::pack(m_app, m_dir->filePath("out.skin"), m_dir->filePath("skin")), 0);
     QVERIFY(QFileInfo(m_dir->filePath("out.skin")).size() > 16);
+    // Nothing lands in the working directory.
+    QVERIFY(!QFileInfo::exists(QDir::current().filePath(tcSkinPacker::ResultsFile)));
 }
 
 void tst_SkinPack::packWithoutProgramFails()
 {
-    QDir::setCurrent(m_dir->path());
-    QVERIFY(!tcSkinPacker::packerExists());
+    QVERIFY(!tcSkinPacker::packerExists(m_dir->path()));
     writeFiles(m_dir->filePath("skin"), {{"skin.xml", "x"}});
-    QCOMPARE(tcSkinPacker::pack(m_dir->filePath("out.skin"), m_dir->filePath("skin")), -1);
+    QCOMPARE(
+        tcSkinPacker::pack(m_dir->path(), m_dir->filePath("out.skin"), m_dir->filePath("skin")),
+        -1);
+    QCOMPARE(tcSkinPacker::pack(QString(), m_dir->filePath("out.skin"), m_dir->filePath("skin")),
+             -1);
     QVERIFY(!QFileInfo::exists(m_dir->filePath("out.skin")));
 }
 
@@ -302,7 +313,7 @@ void tst_SkinPack::chooserWithoutPacker()
     writeFiles(skins, {{"default.skin", "SKIN"}, {"night.skin", "SKIN"}, {"notes.txt", "x"}});
     QDir().mkpath(skins + "/folder-skin");
     // What the main window passes when no packer is there: the file view only.
-    tcSkinDlg dialog(nullptr, tcSkinDlg::FileView, skins);
+    tcSkinDlg dialog(nullptr, tcSkinDlg::FileView, skins, QString());
     dialog.show();
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Choose Skin"));
     QCOMPARE(listed(&dialog), (QStringList{"default", "night"}));
@@ -346,7 +357,7 @@ void tst_SkinPack::chooserViews()
     QDir().mkpath(skins + "/folder-skin");
     QDir().mkpath(skins + "/default");
 
-    tcSkinDlg dialog(nullptr, flags, skins);
+    tcSkinDlg dialog(nullptr, flags, skins, QString());
     dialog.show();
     const bool folderOnly = (flags & tcSkinDlg::FileView) == 0 && (flags & tcSkinDlg::FolderView);
     QCOMPARE(dialog.showingFiles(), !folderOnly);
@@ -378,13 +389,13 @@ void tst_SkinPack::chooserViews()
 
 void tst_SkinPack::chooserPacksAndUnpacks()
 {
-    enterFolderWithPacker();
+    makeFolderWithPacker();
     const QString skins = m_dir->filePath("app/gp_skins");
     const FileMap files{{"skin.xml", "<skin/>"}, {"bg.png", binary()}};
     writeFiles(skins + "/studio", files);
     const int all = tcSkinDlg::FileView | tcSkinDlg::FolderView | tcSkinDlg::Packing |
                     tcSkinDlg::Unpacking;
-    tcSkinDlg dialog(nullptr, all, skins);
+    tcSkinDlg dialog(nullptr, all, skins, m_app);
     dialog.show();
     QTest::mouseClick(button(&dialog, "Show Folders"), Qt::LeftButton);
     selectEntry(&dialog, "studio");
@@ -429,7 +440,7 @@ void tst_SkinPack::chooserPacksAndUnpacks()
 // A skin folder named like markup is shown by its name in every box, not rendered.
 void tst_SkinPack::chooserShowsSkinNamesAsTheyAre()
 {
-    enterFolderWithPacker();
+    makeFolderWithPacker();
     const QString skins = m_dir->filePath("app/gp_skins");
     const QString name = QStringLiteral("<h1>Studio</h1> &amp;");
     // A name with a slash cannot be a folder: the closing tags use a backslash instead.
@@ -437,7 +448,7 @@ void tst_SkinPack::chooserShowsSkinNamesAsTheyAre()
     writeFiles(skins + "/" + folderName, {{"skin.xml", "<skin/>"}});
     const int all =
         tcSkinDlg::FileView | tcSkinDlg::FolderView | tcSkinDlg::Packing | tcSkinDlg::Unpacking;
-    tcSkinDlg dialog(nullptr, all, skins);
+    tcSkinDlg dialog(nullptr, all, skins, m_app);
     dialog.show();
     QTest::mouseClick(button(&dialog, "Show Folders"), Qt::LeftButton);
     selectEntry(&dialog, folderName);
@@ -463,13 +474,13 @@ void tst_SkinPack::chooserShowsSkinNamesAsTheyAre()
 
 void tst_SkinPack::chooserKeepsEverythingOnNo()
 {
-    enterFolderWithPacker();
+    makeFolderWithPacker();
     const QString skins = m_dir->filePath("app/gp_skins");
     writeFiles(skins + "/studio", {{"skin.xml", "<skin/>"}});
     writeFiles(skins, {{"studio.skin", "old pack"}});
     const int all = tcSkinDlg::FileView | tcSkinDlg::FolderView | tcSkinDlg::Packing |
                     tcSkinDlg::Unpacking;
-    tcSkinDlg dialog(nullptr, all, skins);
+    tcSkinDlg dialog(nullptr, all, skins, m_app);
     dialog.show();
     selectEntry(&dialog, "studio");
     QStringList seen;
