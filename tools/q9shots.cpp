@@ -2,6 +2,7 @@
 // display: q9shots <output folder>. With --metainfo, the screenshots the desktop's metainfo
 // names, from the default skin of a build.
 #include "ZR5Widget.h"
+#include "tcDeviceEditDlg.h"
 #include "tcFontSetup.h"
 #include "tcPasswordKeybdDlg.h"
 #include "tcPswdEntryDlg.h"
@@ -89,6 +90,11 @@ int main(int argc, char **argv)
     save(&keyboard, out.filePath(QStringLiteral("keyboard.png")));
     keyboard.keyboard()->keyByPlainText(QStringLiteral("shift"))->click();
     save(&keyboard, out.filePath(QStringLiteral("keyboard-shifted.png")));
+
+    // An address this build keeps but does not connect to: the dialog says so under it. The
+    // dialog only shows the text; nothing connects.
+    tcDeviceEditDlg edit(QStringLiteral("Studio 3"), QStringLiteral("10.20.0.15"), true);
+    save(&edit, out.filePath(QStringLiteral("edit-device.png")));
 
     QTemporaryDir home;
     ZR5Widget window;
