@@ -30,6 +30,7 @@ tcPasswordKeybdDlg::tcPasswordKeybdDlg(QWidget *parent, const QString &title, in
 
     m_keyboard = new tcSoftKeybdWidget(this, characterClass, 0, 0, 100, 75, true, MaximumLength);
     m_keyboard->edit()->setText(initialText);
+    m_keyboard->edit()->setAccessibleName(title);
 
     auto *ok = new QPushButton(QStringLiteral("Ok"), this);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);

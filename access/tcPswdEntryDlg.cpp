@@ -45,6 +45,11 @@ tcPswdEntryDlg::tcPswdEntryDlg(QWidget *parent, bool mode, tcIniStore *store)
             m_keypads[row]->setIcon(QIcon(QStringLiteral(":/Resources/keybd.bmp")));
         }
         m_keypads[row]->setFixedWidth(36);
+        // The button may show only a picture: a screen reader reads what it is for.
+        const QString keypad = QStringLiteral("On-screen keyboard for %1")
+                                   .arg(QString(captions[row]).remove(QLatin1Char(':')));
+        m_keypads[row]->setAccessibleName(keypad);
+        m_keypads[row]->setToolTip(keypad);
         label->setBuddy(m_edits[row]);
         grid->addWidget(label, row, 0);
         grid->addWidget(m_edits[row], row, 1);

@@ -29,6 +29,23 @@ tcSoftKeybdBtn::tcSoftKeybdBtn(const tcKeyEntry &key, QWidget *parent)
     // A shift key stays down while the shift is latched.
     setCheckable(m_shiftedCode == KeyShift);
     setText(m_plainText);
+    // The control keys read as their names, not as their short captions ("bksp").
+    switch (m_shiftedCode) {
+    case KeyShift:
+        setAccessibleName(QStringLiteral("Shift"));
+        break;
+    case KeyBackspace:
+        setAccessibleName(QStringLiteral("Backspace"));
+        break;
+    case KeyClear:
+        setAccessibleName(QStringLiteral("Clear"));
+        break;
+    case KeySpace:
+        setAccessibleName(QStringLiteral("Space"));
+        break;
+    default:
+        break;
+    }
     connect(this, &QPushButton::clicked, this, &tcSoftKeybdBtn::slot_on_click);
 }
 

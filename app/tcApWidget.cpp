@@ -9,6 +9,7 @@
 #include "tcGlobals.h"
 #include "tcGuiObject.h"
 #include "tcGlobalsDirty.h"
+#include "tcHelpDlg.h"
 #include "tcIniStore.h"
 #include "tcLinkPort.h"
 #include "tcLiveSettings.h"
@@ -187,6 +188,14 @@ void tcApWidget::buildMenu()
     if (firstMenuIsView()) {
         addViewMenuEntries(first);
     }
+    // Shortcuts work on the window without the menu; the menu shows them beside their actions.
+    const auto shortcut = [this](QAction *action, const QKeySequence &keys) {
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    };
+    shortcut(first->addAction(QStringLiteral("Help..."), this, &tcApWidget::slot_help),
+             QKeySequence(Qt::Key_F1));
     first->addAction(QStringLiteral("About..."), this, &tcApWidget::slot_about);
     if (offersSkinChoice()) {
         first->addSeparator();
@@ -211,7 +220,15 @@ void tcApWidget::buildMenu()
     QMenu *presets = m_menu->addMenu(QStringLiteral("Presets"));
     presets->addAction(QStringLiteral("Take..."), this, &tcApWidget::slot_pset_take);
     presets->addAction(QStringLiteral("Save..."), this, &tcApWidget::slot_pset_save);
-    presets->addAction(QStringLiteral("Library..."), this, &tcApWidget::slot_preset_dlg);
+    shortcut(presets->addAction(QStringLiteral("Library..."), this, &tcApWidget::slot_preset_dlg),
+             QKeySequence(Qt::CTRL | Qt::Key_L));
+
+    QMenu *channels = m_menu->addMenu(QStringLiteral("Channel"));
+    for (int c = 0; c < tcControlGroupMain::ChannelCount; ++c) {
+        shortcut(channels->addAction(QStringLiteral("Mic %1").arg(c + 1), this,
+                                     [this, c] { slot_view_channel(c); }),
+                 QKeySequence(Qt::ALT | Qt::Key(Qt::Key_1 + c)));
+    }
 }
 
 void tcApWidget::connectOwnSignals()
@@ -1096,6 +1113,25 @@ void tcApWidget::slot_minimize()
     showMinimized();
 }
 
+void tcApWidget::slot_help()
+{
+    if (!m_help) {
+        m_help = new tcHelpDlg(this);
+    }
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
+}
+
+void tcApWidget::slot_view_channel(int channel)
+{
+    if (tcControlGroupMain *group = mainGroup()) {
+        group->view_channel(channel);
+    } else if (m_live && channel >= 0 && channel < tcControlGroupMain::ChannelCount) {
+        m_live->set_viewed_channel(uint16_t(channel));
+    }
+}
+
 void tcApWidget::slot_about()
 {
     delete m_about;
@@ -1103,6 +1139,9 @@ void tcApWidget::slot_about()
     m_about->setAttribute(Qt::WA_DeleteOnClose);
     m_about->show();
     m_about->repaint();
+    // The keyboard closes it too: it takes the focus while it shows.
+    m_about->activateWindow();
+    m_about->setFocus(Qt::OtherFocusReason);
 }
 
 void tcApWidget::slot_device_dlg()

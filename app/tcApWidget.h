@@ -21,6 +21,7 @@ class QMenu;
 class QTimer;
 class tcApIface;
 class tcControlGroupMain;
+class tcHelpDlg;
 class tcDeviceList;
 class tcGlobalsDirty;
 class tcIniStore;
@@ -179,6 +180,10 @@ public slots:
     virtual void slot_exitMenu();
     virtual void slot_minimize();
     virtual void slot_about();
+    // F1: the keys and how the panel works with a screen reader.
+    void slot_help();
+    // Alt+1 to Alt+4: views a channel as its channel button does.
+    void slot_view_channel(int channel);
     virtual void slot_gui_settings_dirty(int channel) = 0;
     virtual void slot_map_settings_dirty(int channel);
     virtual void slot_gui_globals_dirty() = 0;
@@ -324,6 +329,7 @@ private:
     QMenu *m_menu = nullptr;
     QAction *m_onLineAction = nullptr;
     QPointer<tcSplash> m_about;
+    QPointer<tcHelpDlg> m_help;
 
     QTimer *m_meterTimer = nullptr;
     QTimer *m_animateTimer = nullptr;

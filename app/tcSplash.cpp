@@ -2,9 +2,20 @@
 
 #include "tcVersion.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
-tcSplash::tcSplash(const QPixmap &picture) : QSplashScreen(picture) {}
+tcSplash::tcSplash(const QPixmap &picture) : QSplashScreen(picture)
+{
+    setAccessibleName(titleLine() + QStringLiteral(". ") +
+                      versionLine().trimmed().replace(QLatin1Char('\t'), QStringLiteral(", ")) +
+                      QStringLiteral(". ") + noticeLine());
+}
+
+void tcSplash::keyPressEvent(QKeyEvent *)
+{
+    close();
+}
 
 QString tcSplash::titleLine()
 {

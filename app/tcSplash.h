@@ -3,6 +3,7 @@
 #include <QSplashScreen>
 
 // Start-up splash screen and About box: the picture with the title, version and notice lines.
+// A click or a key closes it; a screen reader reads its lines as its name.
 class tcSplash : public QSplashScreen
 {
     Q_OBJECT
@@ -16,4 +17,5 @@ public:
 
 protected:
     void drawContents(QPainter *painter) override;
+    void keyPressEvent(QKeyEvent *event) override;
 };

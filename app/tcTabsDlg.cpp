@@ -19,8 +19,10 @@ tcTabsDlg::tcTabsDlg(bool onLine, tcDeviceInfo *device, QWidget *parent)
 
     auto *grid = new QGridLayout(this);
     for (int c = 0; c < tcDeviceInfo::ChannelCount; ++c) {
-        grid->addWidget(new QLabel(tcDeviceInfo::defaultLabel(c), this), c, 0);
+        auto *label = new QLabel(tcDeviceInfo::defaultLabel(c), this);
+        grid->addWidget(label, c, 0);
         m_edits[c] = new QLineEdit(this);
+        label->setBuddy(m_edits[c]);
         m_edits[c]->setMaxLength(tcDeviceInfo::MaxLabelLength);
         if (m_device) {
             m_edits[c]->setText(m_device->label(c));

@@ -18,6 +18,7 @@ tcDevicesDlg::tcDevicesDlg(tcDeviceList &list, QWidget *parent)
 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("listWidget"));
+    m_list->setAccessibleName(QStringLiteral("Known processors"));
     m_add = addButton(QStringLiteral("Add..."), "pushBtn_ADD");
     m_edit = addButton(QStringLiteral("Edit..."), "pushBtn_EDIT");
     m_delete = addButton(QStringLiteral("Delete"), "pushBtn_DEL");

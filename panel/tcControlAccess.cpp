@@ -190,6 +190,14 @@ void select_radio_item(tcGuiObject *group, tcGuiObject *item)
     }
 }
 
+void choose_radio_item(tcGuiObject *group, tcGuiObject *item)
+{
+    if (group && item && group->kind() == tcGuiKind::RadioGroup &&
+        item->kind() == tcGuiKind::RadioItem) {
+        static_cast<tcGuiRadioGroup *>(group)->selectItem(static_cast<tcGuiRadioItem *>(item));
+    }
+}
+
 void show_on(tcGuiObject *object, bool on, QRgb colour)
 {
     if (!object) {

@@ -27,6 +27,8 @@ void make_editable(tcGuiObject *display, const char *unit);
 // A display whose clicks reach its owner.
 void make_clickable(tcGuiObject *display);
 void select_radio_item(tcGuiObject *group, tcGuiObject *item);
+// Chooses the item as a click on it does: the owner hears of a new choice.
+void choose_radio_item(tcGuiObject *group, tcGuiObject *item);
 // Shows a quick-save control on or off with the colour of its state.
 void show_on(tcGuiObject *object, bool on, QRgb colour);
 bool is_referenced_image(const tcGuiObject *object);

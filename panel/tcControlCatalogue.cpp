@@ -133,6 +133,84 @@ const tcValueBinding tcMainValueBindings[] = {
     {-1, 0, 0, nullptr},
 };
 
+const tcControlWords tcMainControlWords[] = {
+    {1005, "About", "Shows the program's version and its folders"},
+    {1006, "Minimize", "Puts the window away"},
+    {1007, "Exit", "Closes the program"},
+    {1008, "Connection", "The state of the link to the processor"},
+    {1009, "Processor", "The processor this panel controls; Enter chooses another"},
+    {1010, "Preset", "The preset the viewed channel holds; shown in red when changed since"},
+    {1011, "Frequency response", "The equaliser and filters of the viewed channel"},
+    {1012, "Input level", "Level at the input of the viewed channel"},
+    {1013, "Expander gain reduction", "Gain reduction of the expander"},
+    {1014, "De-esser gain reduction", "Gain reduction of the de-esser"},
+    {1015, "Compressor gain reduction", "Gain reduction of the compressor"},
+    {1016, "Output level", "Level at the output of the viewed channel"},
+    {1017, "Save preset", "Saves the viewed channel into a preset slot of the processor"},
+    {1018, "Take preset", "Takes a preset of the processor into the viewed channel"},
+    {1019, "Preset library", "Opens the preset library (Ctrl+L)"},
+    {1020, "Devices", "Chooses and edits the known processors"},
+    {1021, "On line", "Connects to the processor, or goes off line"},
+    {1023, "Channel 1", "Views channel 1 (Alt+1)"},
+    {1024, "Channel 2", "Views channel 2 (Alt+2)"},
+    {1025, "Channel 3", "Views channel 3 (Alt+3)"},
+    {1026, "Channel 4", "Views channel 4 (Alt+4)"},
+    {1027, "Quick save A", "Keeps the viewed channel in the current slot and loads slot A"},
+    {1028, "Quick save B", "Keeps the viewed channel in the current slot and loads slot B"},
+    {1029, "Quick save to both", "Keeps the viewed channel in slots A and B"},
+    {2000, "Input gain", ""},
+    {2002, "Phase rotator", ""},
+    {2003, "Phase invert", ""},
+    {2004, "Phantom power", "48 V for the microphone; asks before it changes"},
+    {2010, "Phantom power follows preset", "A preset taken into the channel sets phantom power"},
+    {2011, "Input gain follows preset", "A preset taken into the channel sets the input gain"},
+    {2020, "Output gain follows preset", "A preset taken into the channel sets the output gain"},
+    {3001, "High-pass filter frequency", ""},
+    {3002, "Low-pass filter frequency", ""},
+    {3005, "High-pass filter in", ""},
+    {3006, "Low-pass filter in", ""},
+    {4000, "Output gain", ""},
+    {4002, "Output limiter", "Lit while the output limiter acts"},
+    {5000, "Expander in", ""},
+    {5001, "Expander depth", ""},
+    {5002, "Expander threshold", ""},
+    {5003, "Expander close time", ""},
+    {6000, "De-esser in", ""},
+    {6001, "De-esser frequency", ""},
+    {6002, "De-esser threshold", ""},
+    {6003, "De-esser release", ""},
+    {7000, "Compressor in", ""},
+    {7001, "Look-ahead limiter", "Turning it on turns low latency off"},
+    {7002, "Low latency", "Turning it on turns the look-ahead limiter off"},
+    {7003, "Compressor threshold", ""},
+    {7004, "Compressor ratio", ""},
+    {7005, "Compressor attack", ""},
+    {7006, "Compressor release", ""},
+    {8000, "Equaliser in", ""},
+    {8001, "Equaliser before compressor", ""},
+    {8002, "Band 1 frequency", ""},
+    {8003, "Band 1 bandwidth", ""},
+    {8004, "Band 1 gain", ""},
+    {8008, "Band 2 frequency", ""},
+    {8009, "Band 2 bandwidth", ""},
+    {8010, "Band 2 gain", ""},
+    {8014, "Low shelf frequency", ""},
+    {8015, "Low shelf gain", ""},
+    {8018, "High shelf frequency", ""},
+    {8019, "High shelf gain", ""},
+    {-1, nullptr, nullptr},
+};
+
+const tcControlWords *tcMainControlWordsOf(int number)
+{
+    for (const tcControlWords *row = tcMainControlWords; row->number != -1; ++row) {
+        if (row->number == number) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
 const char *tcMainControlName(int number)
 {
     for (const tcControlName *row = tcMainControlCatalogue; row->number != -1; ++row) {

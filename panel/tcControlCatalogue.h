@@ -28,6 +28,15 @@ struct tcValueBinding
     const char *unit;
 };
 
+// A control in words, for screen readers and tooltips: its name and what it is for (empty when
+// the name says it all). A value display is named by the row of its control.
+struct tcControlWords
+{
+    int number;
+    const char *name;
+    const char *about;
+};
+
 // Control numbers of the main group.
 namespace tcCtl {
 inline constexpr int MainFreeDraw = 1000;
@@ -96,9 +105,12 @@ inline constexpr int Seq2LDspy = 8021;
 extern const tcControlName tcMainControlCatalogue[];
 extern const tcSwitchBinding tcMainSwitchBindings[];
 extern const tcValueBinding tcMainValueBindings[];
+extern const tcControlWords tcMainControlWords[];
 
 // The catalogue's name of a number; none for a number it does not list.
 const char *tcMainControlName(int number);
+// The words of a number; none for a number without them.
+const tcControlWords *tcMainControlWordsOf(int number);
 
 // Settings whose change redraws the equaliser graph.
 bool tcIsEqGraphSetting(uint16_t id);

@@ -8,6 +8,7 @@
 #include "tcIniStore.h"
 #include "tcLiveSettings.h"
 #include "tcPEQDragger.h"
+#include "tcPanelAccess.h"
 #include "tcParamCatalogue.h"
 #include "tcQuickSaveStore.h"
 #include "tcSettings.h"
@@ -16,11 +17,9 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
-constexpr int InputGainOffset = 10;
 constexpr QRgb QuickSaveOnColour = 0xFF60E060;
 constexpr QRgb QuickSaveOffColour = 0xFFFFFFFF;
 
@@ -71,6 +70,14 @@ tcControlGroupMain::tcControlGroupMain(tcAPBench &bench, const tcPanelContext &c
     : tcControlGroup(bench, context, "", tcMainControlCatalogue)
 {
     bind_catalogue();
+    // Every control of the catalogue speaks through the panel's words; decorations (number 0)
+    // say nothing.
+    m_access = std::make_unique<tcPanelAccess>(*this);
+    for (const BoundObject &bound : boundObjects()) {
+        if (bound.number != 0) {
+            bound.object->setAccessSource(m_access.get());
+        }
+    }
 
     m_graph = static_cast<tcGuiApGraph *>(find_object(tcCtl::Graph, tcGuiKind::ApGraph));
     if (m_graph) {
@@ -115,6 +122,9 @@ tcControlGroupMain::~tcControlGroupMain()
     // The graph may outlive the group while the bench tears down: it must not keep the dragger
     // or the level axis.
     attach_graph(nullptr);
+    for (const BoundObject &bound : boundObjects()) {
+        bound.object->setAccessSource(nullptr);
+    }
 }
 
 void tcControlGroupMain::attach_graph(tcGuiApGraph *graph)
@@ -180,11 +190,29 @@ void tcControlGroupMain::refresh_input_gain_display()
     if (!settings) {
         return;
     }
-    char text[32];
-    std::snprintf(text, sizeof text, "%0.1f dB",
-                  double(settings->value(tcParamId::InputGain)) + InputGainOffset);
+    const QByteArray text =
+        input_gain_text(double(settings->value(tcParamId::InputGain)) + InputGainOffset).toLatin1();
     if (tcGuiObject *display = find_object(tcCtl::InpGainDspy, tcGuiKind::Display)) {
-        display->setCaption(tcString(text));
+        display->setCaption(tcString(text.constData()));
+    }
+}
+
+QString tcControlGroupMain::input_gain_text(double shown)
+{
+    return QString::asprintf("%0.1f dB", shown);
+}
+
+void tcControlGroupMain::view_channel(int channel)
+{
+    if (channel < 0 || channel >= ChannelCount) {
+        return;
+    }
+    tcGuiObject *group = find_object(tcCtl::ViewCh, tcGuiKind::RadioGroup);
+    tcGuiObject *item = find_object(tcCtl::ViewChA + channel, tcGuiKind::RadioItem);
+    if (group && item && group->isVisible()) {
+        tcControlAccess::choose_radio_item(group, item);
+    } else {
+        radio_selected(tcCtl::ViewCh, tcCtl::ViewChA + channel);
     }
 }
 

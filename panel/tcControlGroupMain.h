@@ -7,6 +7,7 @@
 class tcGraphAxis;
 class tcGuiApGraph;
 class tcPEQDragger;
+class tcPanelAccess;
 
 // The front panel: the main control group with the whole control catalogue, the viewed channel,
 // the A/B quick saves, the phantom power question, the exclusive compressor modes, the input
@@ -19,6 +20,10 @@ public:
     static constexpr int ChannelCount = 4;
     static constexpr int LimiterBit = 8;
     static constexpr int DefaultPlotHeight = 250;
+    // The input gain display shows the parameter plus this offset (0.0 dB to 80.0 dB).
+    static constexpr int InputGainOffset = 10;
+    // The input gain display's text for a shown value ("56.0 dB").
+    static QString input_gain_text(double shown);
 
     tcControlGroupMain(tcAPBench &bench, const tcPanelContext &context);
     ~tcControlGroupMain() override;
@@ -48,6 +53,8 @@ public:
     void refresh_quick_save_buttons();
     void refresh_input_gain_display();
     void refresh_view_item();
+    // Views a channel (0 to 3) as a click on its channel button does.
+    void view_channel(int channel);
 
     // Whether the output limiter of a channel was acting in the last meter block. Run-time state
     // only: the stored switch 0x0181 "Limiter" says whether the limiter is in, not whether it acts.
@@ -79,6 +86,7 @@ private:
     tcGuiApGraph *m_graph = nullptr;
     std::unique_ptr<tcGraphAxis> m_levelAxis;
     std::unique_ptr<tcPEQDragger> m_dragger;
+    std::unique_ptr<tcPanelAccess> m_access;
     bool m_limiterActing[ChannelCount] = {};
 };
 

@@ -183,6 +183,13 @@ float tcParamContainer::value(uint16_t id) const
     return e ? e->value() : 0.0f;
 }
 
+float tcParamContainer::value_at(uint16_t id, uint32_t pos) const
+{
+    tcMutexLocker hold(m_lock);
+    const MAP_FLOAT *e = float_entry(id);
+    return e ? e->value_of(pos) : 0.0f;
+}
+
 float tcParamContainer::default_value(uint16_t id) const
 {
     tcMutexLocker hold(m_lock);

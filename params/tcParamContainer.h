@@ -58,6 +58,8 @@ public:
     uint32_t min_pos(uint16_t id) const;
     uint32_t max_pos(uint16_t id) const; // 255 for an identifier without an entry
     float value(uint16_t id) const;
+    // The value a float parameter has at a position (0 for other kinds).
+    float value_at(uint16_t id, uint32_t pos) const;
     float default_value(uint16_t id) const;
     float min_value(uint16_t id) const;
     float max_value(uint16_t id) const;

@@ -43,6 +43,10 @@ struct OptionSet
     QCommandLineOption verbose{QStringLiteral("verbose"),
                                QStringLiteral("Log connections and every frame received to "
                                               "standard error.")};
+    QCommandLineOption printChanges{
+        QStringLiteral("print-changes"),
+        QStringLiteral("Print every value a panel sets and every preset taken into a channel, one "
+                       "line each on standard output (for scripts that watch the unit).")};
     QCommandLineOption seed{QStringLiteral("seed"),
                             QStringLiteral("Seed of the simulated signals and the garbage "
                                            "(default 1)."),
@@ -55,7 +59,7 @@ struct OptionSet
                            "processor protocol on TCP, holds 8 channels, the globals and 80 "
                            "preset slots, and streams meters."));
         parser.addOptions({help, version, address, port, password, empty, full, rejectLogin,
-                           closeAfter, stall, garbage, verbose, seed});
+                           closeAfter, stall, garbage, verbose, printChanges, seed});
     }
 };
 
@@ -136,5 +140,6 @@ int sim_parse_options(const QStringList &arguments, tcSimOptions &options, QStri
     options.stall = parser.isSet(set.stall);
     options.garbage = parser.isSet(set.garbage);
     options.verbose = parser.isSet(set.verbose);
+    options.printChanges = parser.isSet(set.printChanges);
     return 0;
 }

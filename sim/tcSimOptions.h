@@ -22,6 +22,8 @@ struct tcSimOptions
     bool garbage = false; // garbage bytes before every frame
     bool silentMeters = false; // connections stay up but no meter block is sent (a hung unit)
     bool verbose = false; // every frame and connection on standard error
+    // every value a panel sets, and every preset taken, on standard output
+    bool printChanges = false;
     uint32_t seed = 1;    // of the simulated signals and the garbage
 
     // The password number the processor expects in LOGIN_MSG.

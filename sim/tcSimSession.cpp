@@ -7,6 +7,8 @@
 #include "tcSimUnit.h"
 #include "tcSummaryWire.h"
 
+#include <QByteArray>
+
 #include <cstdio>
 
 namespace {
@@ -280,11 +282,28 @@ void tcSimSession::on_login(const tcFrameView &frame)
     send_after_login();
 }
 
+void tcSimSession::print_changes(const char *where, const tcParamContainer &container,
+                                 const std::vector<PARAM_VALUE> &stored) const
+{
+    if (!m_hub.options().printChanges) {
+        return;
+    }
+    for (const PARAM_VALUE &item : stored) {
+        std::printf("q9sim: %s %04X %s = %s\n", where, item.id, container.name(item.id).text(),
+                    QByteArray(container.current_text(item.id).text()).simplified().constData());
+    }
+    std::fflush(stdout);
+}
+
 void tcSimSession::on_settings(const tcFrameView &frame)
 {
     const int channel = frame.u8(tcValueList::ChannelOffset);
     const std::vector<PARAM_VALUE> stored = m_hub.unit().apply_settings(
         channel, read_items(frame, tcValueList::ItemsOffset, frame.u8(tcValueList::CountOffset)));
+    if (tcSimUnit::valid_channel(channel)) {
+        print_changes(QByteArray("channel ").append(QByteArray::number(channel)).constData(),
+                      m_hub.unit().channel(channel), stored);
+    }
     if (!stored.empty()) {
         send_values(SETTINGS_MSG, uint8_t(channel), stored, to_others());
     }
@@ -294,6 +313,7 @@ void tcSimSession::on_globals(const tcFrameView &frame)
 {
     const std::vector<PARAM_VALUE> stored = m_hub.unit().apply_globals(
         read_items(frame, tcValueList::ItemsOffset, frame.u8(tcValueList::CountOffset)));
+    print_changes("globals", m_hub.unit().globals(), stored);
     if (!stored.empty()) {
         send_values(GLOBALS_MSG, 0, stored, to_others());
     }
@@ -404,6 +424,10 @@ void tcSimSession::on_pset_recall(const tcFrameView &frame)
     if (frame.length() < 12 ||
         m_hub.unit().recall_preset(channel, frame.u16(8), frame.u16(6)) != 0) {
         return;
+    }
+    if (m_hub.options().printChanges) {
+        std::printf("q9sim: channel %d takes preset slot %d\n", channel, int(frame.u16(8)));
+        std::fflush(stdout);
     }
     send_channel_values(channel, to_all());
     send_channel_info(channel, to_all());

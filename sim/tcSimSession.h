@@ -48,6 +48,9 @@ protected:
 private:
     void on_login(const tcFrameView &frame);
     void on_settings(const tcFrameView &frame);
+    // One line per stored value on standard output, with --print-changes.
+    void print_changes(const char *where, const tcParamContainer &container,
+                       const std::vector<PARAM_VALUE> &stored) const;
     void on_globals(const tcFrameView &frame);
     void on_settings_info(const tcFrameView &frame);
     void on_pset_request(const tcFrameView &frame);

@@ -4,6 +4,7 @@
 #include "tcPresetTable.h"
 #include "tcPresetTransfer.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,6 +35,7 @@ tcPresetTakeDlg::tcPresetTakeDlg(bool onLine, const QString &deviceName, QWidget
     m_tree->setObjectName(QStringLiteral("m_tree"));
     m_tree->setColumnCount(1);
     m_tree->setHeaderLabels({QStringLiteral("Presets")});
+    m_tree->setAccessibleName(QStringLiteral("Presets to take"));
     m_tree->setMouseTracking(true);
     layout->addWidget(m_tree);
     follow_folder_expansion(m_tree);
@@ -70,6 +72,20 @@ tcPresetTakeDlg::tcPresetTakeDlg(bool onLine, const QString &deviceName, QWidget
     }
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this,
             &tcPresetTakeDlg::slot_tree_double_clicked);
+    // Enter takes the current preset as a double click does; on a folder it opens or closes it.
+    auto *enter = new QAction(m_tree);
+    enter->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    enter->setShortcutContext(Qt::WidgetShortcut);
+    m_tree->addAction(enter);
+    connect(enter, &QAction::triggered, this, [this] {
+        QTreeWidgetItem *item = m_tree->currentItem();
+        if (item && item->childCount() > 0) {
+            item->setExpanded(!item->isExpanded());
+        } else {
+            slot_tree_double_clicked(item, 0);
+        }
+    });
+    m_tree->setFocus();
 }
 
 void tcPresetTakeDlg::slot_tree_double_clicked(QTreeWidgetItem *item, int)

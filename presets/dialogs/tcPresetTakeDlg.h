@@ -11,7 +11,7 @@ class tcIniStore;
 class tcPresetTransfer;
 
 // Picks a processor preset or a favorite file and recalls it into the current channel with a
-// double click. Not modal; it stays open after a take.
+// double click or Enter. Not modal; it stays open after a take.
 class tcPresetTakeDlg : public QDialog
 {
     Q_OBJECT

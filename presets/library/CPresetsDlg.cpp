@@ -29,6 +29,7 @@ CPresetsDlg::CPresetsDlg(bool onLine, QWidget *parent, const tcLibraryContext &c
 
     m_arc = new tcPDlgArcBox(this, m_onLine, m_hsplit);
     m_arc->setToolTip(QStringLiteral("Presets in the processor."));
+    m_arc->setAccessibleName(QStringLiteral("Presets in the processor"));
     m_hsplit->addWidget(m_arc);
 
     m_vsplit = new QSplitter(Qt::Vertical, m_hsplit);
@@ -40,10 +41,12 @@ CPresetsDlg::CPresetsDlg(bool onLine, QWidget *parent, const tcLibraryContext &c
 
     m_folders = new tcPDlgFavFoldersBox(this, m_onLine, m_vsplit);
     m_folders->setToolTip(QStringLiteral("Favorite preset folders."));
+    m_folders->setAccessibleName(QStringLiteral("Favorite preset folders"));
     m_vsplit->addWidget(m_folders);
     m_files = new tcPDlgFavFilesBox(this, m_onLine, m_vsplit);
     m_files->setToolTip(
         QStringLiteral("Favorite preset files contained in the folder selected above."));
+    m_files->setAccessibleName(QStringLiteral("Favorite preset files"));
     m_vsplit->addWidget(m_files);
     m_vsplit->setSizes({1000, 3000});
 

@@ -130,6 +130,16 @@ bool tcGuiButton::tracksHover() const
     return true;
 }
 
+bool tcGuiButton::keyActivate()
+{
+    // A key press is one click; a held key repeats it at the keyboard's own rate.
+    if (inputBlocked() || !m_clicked) {
+        return false;
+    }
+    m_clicked(m_owner, m_controlId);
+    return true;
+}
+
 void tcGuiButton::paint(QPainter &painter)
 {
     if (!m_visible) {

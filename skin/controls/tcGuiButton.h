@@ -21,6 +21,7 @@ public:
     void tick() override;
     bool animating() const override;
     bool tracksHover() const override;
+    bool keyActivate() override;
 
     // Ticks of holding before the first repeated click; then a click every second tick.
     static constexpr int RepeatDelayTicks = 10;

@@ -19,6 +19,7 @@ void tcGuiCheckBox::setChecked(bool on)
     if (on != m_checked) {
         m_checked = on;
         repaintIfVisible();
+        changed(tcObjectChange::State);
     }
 }
 
@@ -50,11 +51,32 @@ void tcGuiCheckBox::release(int x, int y)
         return;
     }
     m_down = false;
+    toggle();
+}
+
+void tcGuiCheckBox::toggle()
+{
     m_checked = !m_checked;
+    // The owner may put the box back (a question answered No): tell what it shows afterwards.
     if (m_toggled) {
         m_toggled(m_owner, m_controlId, m_checked);
     }
     repaint();
+    changed(tcObjectChange::State);
+}
+
+bool tcGuiCheckBox::keyActivate()
+{
+    if (inputBlocked()) {
+        return false;
+    }
+    toggle();
+    return true;
+}
+
+int tcGuiCheckBox::checkState() const
+{
+    return m_checked ? 1 : 0;
 }
 
 bool tcGuiCheckBox::tracksHover() const

@@ -15,6 +15,8 @@ public:
     void drag(int x, int y, int modifiers) override;
     void release(int x, int y) override;
     bool tracksHover() const override;
+    bool keyActivate() override;
+    int checkState() const override;
 
     // Owner operation: no notification.
     void setChecked(bool on);
@@ -23,6 +25,8 @@ public:
     void setToggled(tcSwitchFn fn) { m_toggled = fn; }
 
 private:
+    void toggle();
+
     bool m_checked = false;
     bool m_down = false;
     tcSwitchFn m_toggled = nullptr;

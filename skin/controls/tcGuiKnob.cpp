@@ -139,6 +139,7 @@ void tcGuiKnob::setValue(int n)
     m_value = n;
     recomputeRing();
     repaintIfVisible();
+    changed(tcObjectChange::Value);
 }
 
 void tcGuiKnob::addStep(int step)
@@ -152,6 +153,23 @@ void tcGuiKnob::addStep(int step)
         if (m_valueChanged) {
             m_valueChanged(m_owner, m_controlId, m_value);
         }
+        changed(tcObjectChange::Value);
+    }
+}
+
+bool tcGuiKnob::ownValue(int &value, int &minimum, int &maximum) const
+{
+    value = m_value;
+    minimum = m_minimum;
+    maximum = m_maximum;
+    return true;
+}
+
+void tcGuiKnob::moveTo(int position)
+{
+    if (!inputBlocked()) {
+        addStep(
+            int(std::clamp<long long>((long long)clamped(position) - m_value, INT_MIN, INT_MAX)));
     }
 }
 

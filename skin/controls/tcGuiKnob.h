@@ -27,6 +27,8 @@ public:
     void wheel(int steps, int modifiers) override;
     bool takesWheel() const override;
     bool tracksHover() const override;
+    bool ownValue(int &value, int &minimum, int &maximum) const override;
+    void moveTo(int position) override;
 
     int ringStyle() const { return m_ringStyle; }
     void setRingStyle(int style) { m_ringStyle = style; }

@@ -20,6 +20,7 @@ void tcGuiLamp::setState(int n)
     if (n != m_state) {
         m_state = n;
         repaintIfVisible();
+        changed(tcObjectChange::State);
     }
 }
 

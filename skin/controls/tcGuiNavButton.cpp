@@ -110,6 +110,20 @@ bool tcGuiNavButton::tracksHover() const
     return true;
 }
 
+bool tcGuiNavButton::keyActivate()
+{
+    if (inputBlocked()) {
+        return false;
+    }
+    if (m_bench) {
+        m_bench->selectNavigation(m_name);
+    }
+    if (m_clicked) {
+        m_clicked(m_owner, m_controlId);
+    }
+    return true;
+}
+
 bool tcGuiNavButton::isNavigable() const
 {
     return true;

@@ -23,6 +23,7 @@ public:
     void drag(int x, int y, int modifiers) override;
     void release(int x, int y) override;
     bool tracksHover() const override;
+    bool keyActivate() override;
     bool isNavigable() const override;
     void setCoarse(bool on) override;
     void drawFocusMark(QPainter &painter) override;

@@ -104,12 +104,13 @@ void tcGuiRadioGroup::setSelected(tcGuiRadioItem *item)
     if (!m_visible || !item || item->group() != this) {
         return;
     }
+    // The name first: those who hear of the flags ask which item is chosen.
+    m_selectedName = item->name();
     for (tcGuiRadioItem *other : m_items) {
         if (other != item) {
             other->setSelectedFlag(false);
         }
     }
-    m_selectedName = item->name();
     item->setSelectedFlag(true);
     item->repaint();
 }
@@ -119,11 +120,12 @@ void tcGuiRadioGroup::selectItem(tcGuiRadioItem *item)
     if (!m_loaded || !item || item->group() != this || item->name() == m_selectedName) {
         return;
     }
-    if (tcGuiRadioItem *previous = selectedItem()) {
+    tcGuiRadioItem *previous = selectedItem();
+    m_selectedName = item->name();
+    if (previous) {
         previous->setSelectedFlag(false);
     }
     item->setSelectedFlag(true);
-    m_selectedName = item->name();
     if (m_selectionChanged) {
         m_selectionChanged(m_owner, m_controlId, item->controlId());
     }

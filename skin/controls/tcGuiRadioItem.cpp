@@ -3,6 +3,8 @@
 #include "tcGuiImage.h"
 #include "tcGuiRadioGroup.h"
 
+#include <algorithm>
+
 tcGuiRadioItem::tcGuiRadioItem(tcBench *bench, const tcString &name)
     : tcGuiObject(bench, name, tcGuiKind::RadioItem)
 {}
@@ -79,6 +81,7 @@ void tcGuiRadioItem::setSelectedFlag(bool on)
     if (on != m_selected) {
         m_selected = on;
         repaintIfVisible();
+        changed(tcObjectChange::State);
     }
 }
 
@@ -116,6 +119,48 @@ void tcGuiRadioItem::release(int x, int y)
 bool tcGuiRadioItem::tracksHover() const
 {
     return true;
+}
+
+bool tcGuiRadioItem::keyActivate()
+{
+    if (inputBlocked() || !m_group) {
+        return false;
+    }
+    m_group->selectItem(this);
+    return true;
+}
+
+bool tcGuiRadioItem::takesKeySteps() const
+{
+    return m_group != nullptr;
+}
+
+void tcGuiRadioItem::keyStep(int steps, int)
+{
+    if (inputBlocked() || !m_group || steps == 0) {
+        return;
+    }
+    // Up and Right choose the next item, Down and Left the one before, wrapping round; hidden
+    // items are passed over.
+    const auto &items = m_group->items();
+    const int count = int(items.size());
+    int index = int(std::find(items.begin(), items.end(), this) - items.begin());
+    if (index >= count) {
+        return;
+    }
+    const int direction = steps > 0 ? 1 : -1;
+    for (int moved = 0; moved < count - 1; ++moved) {
+        index = ((index + direction) % count + count) % count;
+        if (items[size_t(index)]->isVisible()) {
+            m_group->selectItem(items[size_t(index)]);
+            return;
+        }
+    }
+}
+
+int tcGuiRadioItem::checkState() const
+{
+    return m_selected ? 1 : 0;
 }
 
 int tcGuiRadioItem::shownFrame() const

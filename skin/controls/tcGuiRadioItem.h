@@ -22,6 +22,11 @@ public:
     void drag(int x, int y, int modifiers) override;
     void release(int x, int y) override;
     bool tracksHover() const override;
+    // Space or Enter chooses the item; the arrow keys choose the item before or after it.
+    bool keyActivate() override;
+    bool takesKeySteps() const override;
+    void keyStep(int steps, int modifiers) override;
+    int checkState() const override;
 
     bool isSelected() const { return m_selected; }
     // Sets the selected flag and repaints on a change; the group keeps the one selection.

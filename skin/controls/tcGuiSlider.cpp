@@ -80,6 +80,7 @@ void tcGuiSlider::setValue(int n)
     m_value = n;
     m_thumbPosition = positionOfValue(m_value);
     repaintIfVisible();
+    changed(tcObjectChange::Value);
 }
 
 void tcGuiSlider::postLoad()
@@ -172,7 +173,30 @@ void tcGuiSlider::moveBy(int amount, int modifiers)
         if (m_loaded && m_valueChanged) {
             m_valueChanged(m_owner, m_controlId, m_value);
         }
+        changed(tcObjectChange::Value);
     }
+}
+
+bool tcGuiSlider::ownValue(int &value, int &minimum, int &maximum) const
+{
+    value = m_value;
+    minimum = m_minimum;
+    maximum = m_maximum;
+    return true;
+}
+
+void tcGuiSlider::moveTo(int position)
+{
+    if (inputBlocked() || clamped(position) == m_value) {
+        return;
+    }
+    m_value = clamped(position);
+    m_thumbPosition = positionOfValue(m_value);
+    repaint();
+    if (m_loaded && m_valueChanged) {
+        m_valueChanged(m_owner, m_controlId, m_value);
+    }
+    changed(tcObjectChange::Value);
 }
 
 bool tcGuiSlider::takesWheel() const

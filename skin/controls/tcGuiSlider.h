@@ -18,6 +18,8 @@ public:
     void wheel(int steps, int modifiers) override;
     bool takesWheel() const override;
     bool tracksHover() const override;
+    bool ownValue(int &value, int &minimum, int &maximum) const override;
+    void moveTo(int position) override;
 
     // Owner operations. The range is stored as given; the value is clamped when it next changes.
     void setMinimum(int n) { m_minimum = n; }

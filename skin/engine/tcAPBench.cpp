@@ -92,8 +92,17 @@ void tcAPBench::showMeters(const uint8_t *block)
 
 void tcAPBench::setConnectionState(int state)
 {
+    const bool changed = state != m_connectionState;
     m_connectionState = state;
     refreshGroups();
+    // Whether a control can act follows the link; a screen reader hears of it.
+    if (changed && observer()) {
+        for (const auto &object : objects()) {
+            if (object->accessSource()) {
+                observer()->objectChanged(*object, tcObjectChange::State);
+            }
+        }
+    }
 }
 
 bool tcAPBench::isGrouped(const tcGuiObject *object) const
@@ -143,6 +152,8 @@ void tcAPBench::paint(QPainter &painter, const QRect &rect)
             }
         }
     }
+    // Last, so that no object's art covers it.
+    paintFocusRing(painter, area);
     painter.restore();
 }
 

@@ -10,8 +10,14 @@ tcBench::tcBench() = default;
 
 tcBench::tcBench(const QString &path) : tcXmlData(path) {}
 
+tcBenchObserver::~tcBenchObserver() = default;
+
 tcBench::~tcBench()
 {
+    if (m_observer) {
+        m_observer->objectsCleared();
+    }
+    m_focused = nullptr;
     // Objects point at each other (frames, labels, images); drop the index first so that no
     // lookup can reach a half-destroyed registry.
     m_index.clear();
@@ -131,6 +137,10 @@ void tcBench::requestAnimation()
 
 void tcBench::clear()
 {
+    if (m_observer) {
+        m_observer->objectsCleared();
+    }
+    m_focused = nullptr;
     m_leftCapture = nullptr;
     m_rightCapture = nullptr;
     m_index.clear();
@@ -143,6 +153,7 @@ void tcBench::clear()
     m_pictures.clear();
     m_navigation.clear();
     m_navigationIndex = -1;
+    m_focusStyle = tcFocusStyle();
 }
 
 tcGuiObject *tcBench::addObject(std::unique_ptr<tcGuiObject> object)
@@ -403,15 +414,24 @@ bool tcBench::routeDoubleClick(int x, int y)
 
 bool tcBench::routeKeyStep(int x, int y, int steps, int modifiers)
 {
+    tcGuiObject *target = keyStepTarget(x, y);
+    if (!target) {
+        return false;
+    }
+    target->keyStep(steps, modifiers);
+    return true;
+}
+
+tcGuiObject *tcBench::keyStepTarget(int x, int y) const
+{
     x = toSkinX(x);
     y = toSkinY(y);
     for (const auto &object : m_objects) {
         if (object->isVisible() && object->takesKeySteps() && object->contains(x, y)) {
-            object->keyStep(steps, modifiers);
-            return true;
+            return object.get();
         }
     }
-    return false;
+    return nullptr;
 }
 
 void tcBench::showAllObjects()

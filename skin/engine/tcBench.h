@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tcBenchObserver.h"
 #include "tcGuiObject.h"
 #include "tcPictureStore.h"
 #include "tcSkinTables.h"
@@ -117,8 +118,42 @@ public:
     // decoration nor named by other objects as an image. Control groups normally decide this.
     void showAllObjects();
 
+    // Keyboard focus: at most one object of the bench has it. A change marks the new object and
+    // unmarks the old one (objects with a focus mark of their own draw it), repaints both rings
+    // and tells the observer.
+    tcGuiObject *focusedObject() const { return m_focused; }
+    void setFocusedObject(tcGuiObject *object);
+    // Moves the focus to the next (1) or previous (-1) object of the focus chain, wrapping round;
+    // from no focus to the first or the last. The new focus, or none when the chain is empty.
+    tcGuiObject *moveFocus(int direction);
+    // Whether the keyboard stops on the object: visible, not a decoration, and a tab stop for its
+    // binder (or, without one, for its kind). Of a radio group only the chosen item is a stop.
+    bool isTabStop(const tcGuiObject &object) const;
+    // The keyboard focus order: the objects the skin's order list "TAB_ORDER" names, then those
+    // with a "taborder" in its order, then the others in reading order.
+    std::vector<tcGuiObject *> focusChain() const;
+    // Objects in reading order: panels (the largest frame that holds an object) from the top
+    // left, row by row, then the objects inside each panel the same way.
+    std::vector<tcGuiObject *> readingOrder(std::vector<tcGuiObject *> objects) const;
+    tcFocusStyle &focusStyle() { return m_focusStyle; }
+    const tcFocusStyle &focusStyle() const { return m_focusStyle; }
+    // Where the focus ring of an object lies, in skin coordinates, pen included.
+    QRect focusRingRect(const tcGuiObject &object) const;
+    // Draws the focus ring of the focused object when it has no focus mark of its own. The painter
+    // works in skin coordinates; the ring is drawn as lines, so it is sharp at any scale.
+    void paintFocusRing(QPainter &painter, const QRect &area) const;
+
+    void setObserver(tcBenchObserver *observer) { m_observer = observer; }
+    tcBenchObserver *observer() const { return m_observer; }
+    void objectChanged(tcGuiObject &object, tcObjectChange what);
+
+    // The object that keyboard steps reach at a point (widget coordinates) when nothing has the
+    // focus: the first visible one under the point that takes them.
+    tcGuiObject *keyStepTarget(int x, int y) const;
+
 private:
     void stepNavigation(int direction);
+    tcGuiObject *chainMember(tcGuiObject *object) const;
 
     std::vector<std::unique_ptr<tcGuiObject>> m_objects;
     std::unordered_map<std::string, tcGuiObject *, tcNameHash, std::equal_to<>> m_index;
@@ -136,4 +171,7 @@ private:
     tcGuiObject *m_rightCapture = nullptr;
     tcPictureStore m_pictures;
     std::function<void()> m_animationRequest;
+    tcGuiObject *m_focused = nullptr;
+    tcFocusStyle m_focusStyle;
+    tcBenchObserver *m_observer = nullptr;
 };

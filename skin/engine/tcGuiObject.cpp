@@ -108,6 +108,7 @@ void tcGuiObject::show(bool on)
     if (!m_visible) {
         m_visible = true;
         repaint();
+        changed(tcObjectChange::Visible);
     }
 }
 
@@ -116,6 +117,7 @@ void tcGuiObject::hide()
     if (m_visible) {
         m_visible = false;
         repaint();
+        changed(tcObjectChange::Visible);
     }
 }
 
@@ -132,6 +134,7 @@ void tcGuiObject::setCaption(const tcString &text)
     if (m_visible) {
         repaint();
     }
+    changed(tcObjectChange::Text);
 }
 
 void tcGuiObject::setImageIndex(int) {}
@@ -323,6 +326,108 @@ bool tcGuiObject::takesKeySteps() const
 void tcGuiObject::keyStep(int steps, int modifiers)
 {
     wheel(steps, modifiers);
+}
+
+bool tcGuiObject::keyActivate()
+{
+    return false;
+}
+
+bool tcGuiObject::keyHomeEnd(bool end)
+{
+    int value = 0;
+    int minimum = 0;
+    int maximum = 0;
+    if (inputBlocked() || !ownValue(value, minimum, maximum)) {
+        return false;
+    }
+    moveTo(end ? maximum : minimum);
+    return true;
+}
+
+bool tcGuiObject::openEditor(const QString &)
+{
+    return false;
+}
+
+bool tcGuiObject::takesFocus() const
+{
+    switch (m_kind) {
+    case tcGuiKind::Button:
+    case tcGuiKind::NavButton:
+    case tcGuiKind::CheckBox:
+    case tcGuiKind::Knob:
+    case tcGuiKind::NavKnob:
+    case tcGuiKind::NavKnombo:
+    case tcGuiKind::Slider:
+    case tcGuiKind::Combo:
+    case tcGuiKind::Listbox:
+    case tcGuiKind::RadioItem:
+    case tcGuiKind::Meter:
+        return true;
+    case tcGuiKind::Display:
+        // A display that only shows a value is read, not operated.
+        return takesDoubleClick();
+    default:
+        return false;
+    }
+}
+
+QAccessible::Role tcGuiObject::accessRole() const
+{
+    switch (m_kind) {
+    case tcGuiKind::Label:
+    case tcGuiKind::Display:
+    case tcGuiKind::Lamp: // read as a text ("Limiting"): readers know no lamps
+        return QAccessible::StaticText;
+    case tcGuiKind::Frame:
+        return QAccessible::Grouping;
+    case tcGuiKind::Image:
+    case tcGuiKind::ApGraph:
+    case tcGuiKind::DynGraph:
+        return QAccessible::Graphic;
+    case tcGuiKind::Button:
+    case tcGuiKind::NavButton:
+        return QAccessible::Button;
+    case tcGuiKind::CheckBox:
+        return QAccessible::CheckBox;
+    case tcGuiKind::Knob:
+    case tcGuiKind::NavKnob:
+    case tcGuiKind::NavKnombo:
+        return QAccessible::Dial;
+    case tcGuiKind::Slider:
+        return QAccessible::Slider;
+    case tcGuiKind::Combo:
+        return QAccessible::ComboBox;
+    case tcGuiKind::Listbox:
+        return QAccessible::List;
+    case tcGuiKind::RadioGroup:
+        return QAccessible::Grouping;
+    case tcGuiKind::RadioItem:
+        return QAccessible::RadioButton;
+    case tcGuiKind::Meter:
+        return QAccessible::ProgressBar;
+    }
+    return QAccessible::NoRole;
+}
+
+bool tcGuiObject::ownValue(int &, int &, int &) const
+{
+    return false;
+}
+
+void tcGuiObject::moveTo(int) {}
+
+int tcGuiObject::checkState() const
+{
+    return -1;
+}
+
+void tcGuiObject::changed(tcObjectChange what)
+{
+    if (m_bench) {
+        m_bench->objectChanged(*this, what);
+    }
 }
 
 bool tcGuiObject::inputBlocked() const

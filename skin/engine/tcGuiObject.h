@@ -1,7 +1,9 @@
 #pragma once
 
+#include "tcBenchObserver.h"
 #include "tcString.h"
 
+#include <QAccessible>
 #include <QRect>
 #include <QRgb>
 #include <QStringList>
@@ -11,6 +13,7 @@
 
 class QPainter;
 class QWidget;
+class tcAccessSource;
 class tcBench;
 class tcGuiFrame;
 class tcGuiImage;
@@ -153,10 +156,29 @@ public:
     virtual bool isNavigable() const;
     virtual void navStep(int steps);
     virtual void setCoarse(bool on);
-    // Keyboard steps for the control under the pointer (arrow keys, Page Up and Down); the base
-    // takes them as wheel steps when the kind takes the wheel.
+    // Keyboard steps for the focused control, or the control under the pointer when nothing has
+    // the focus (arrow keys, Page Up and Down); the base takes them as wheel steps when the kind
+    // takes the wheel.
     virtual bool takesKeySteps() const;
     virtual void keyStep(int steps, int modifiers);
+    // Keys for the focused object. Space or Enter: a button is pressed, a switch toggled, an item
+    // chosen; Home and End: a value goes to its minimum or maximum. True when the key did that.
+    // Each acts as the pointer would, so it tells the owner exactly what a click or a drag would.
+    virtual bool keyActivate();
+    virtual bool keyHomeEnd(bool end);
+    // Opens the typing box with the characters typed so far; false when the object has none.
+    virtual bool openEditor(const QString &typed);
+    // Whether the kind takes the keyboard focus (the binder may decide otherwise).
+    virtual bool takesFocus() const;
+    // What a screen reader is told the object is.
+    virtual QAccessible::Role accessRole() const;
+    // The kind's own value for a screen reader when its binder says nothing: the position of a
+    // value control. False for kinds without one.
+    virtual bool ownValue(int &value, int &minimum, int &maximum) const;
+    // Moves a value control to a position as a drag would: the owner is told when it changed.
+    virtual void moveTo(int position);
+    // 1 checked, 0 not checked, -1 for kinds that cannot be checked.
+    virtual int checkState() const;
     virtual void paint(QPainter &painter);
     virtual void measureCaption(int alignment);
     virtual void drawCaption(QPainter &painter, int alignment, int dip, int dx, int dy);
@@ -175,6 +197,15 @@ public:
     QRect repaintRect() const;
 
     tcGuiKind kind() const { return m_kind; }
+    // The keyboard focus order the skin gives ("taborder"); -1 when it gives none.
+    int tabOrder() const { return m_tabOrder; }
+    void setTabOrder(int n) { m_tabOrder = n; }
+    // The name a skin gives for screen readers ("label"); empty when it gives none.
+    const tcString &label() const { return m_label; }
+    void setLabel(const tcString &text) { m_label = text; }
+    // Names, values and keyboard rules from the binder; none until an owner binds the object.
+    tcAccessSource *accessSource() const { return m_accessSource; }
+    void setAccessSource(tcAccessSource *source) { m_accessSource = source; }
     const tcString &name() const { return m_name; }
     tcBench *bench() const { return m_bench; }
     bool isLoaded() const { return m_loaded; }
@@ -245,6 +276,8 @@ protected:
     bool inputBlocked() const;
     // Asks the bench's host for ticks: the object has just started timed work.
     void requestAnimation();
+    // Tells the bench's observer that the object changed (a screen reader follows it).
+    void changed(tcObjectChange what);
     void repaintIfVisible()
     {
         if (m_visible) {
@@ -289,6 +322,9 @@ protected:
     int m_maximum = 0;
     int m_controlId = -1;
     void *m_owner = nullptr;
+    int m_tabOrder = -1;
+    tcString m_label;
+    tcAccessSource *m_accessSource = nullptr;
 };
 
 // The common body of every kind's clone(): a new object of the same class and name with the same

@@ -1,29 +1,56 @@
 #include "tcKWGuiWidget.h"
 
+#include "tcAccessSource.h"
 #include "tcBench.h"
 #include "tcGuiObject.h"
+#include "tcHostAccessible.h"
+#include "tcSkinAccess.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QToolTip>
 #include <QWheelEvent>
+
+namespace {
+
+// Characters that begin a typed value: a digit, a sign or a decimal point.
+bool beginsValue(const QString &text)
+{
+    if (text.size() != 1) {
+        return false;
+    }
+    const QChar c = text.front();
+    return c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('.') ||
+           c == QLatin1Char(',');
+}
+
+} // namespace
 
 tcKWGuiWidget::tcKWGuiWidget(QWidget *parent) : QWidget(parent, Qt::FramelessWindowHint)
 {
+    tcHostAccessible::install();
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover, true);
     setAttribute(Qt::WA_OpaquePaintEvent, true);
     setFocusPolicy(Qt::StrongFocus);
     m_moveThrottle.setSingleShot(true);
     m_moveThrottle.setInterval(MoveThrottleMs);
+    // Key steps keep the pace of pointer moves.
+    m_keyPace.setSingleShot(true);
+    m_keyPace.setInterval(MoveThrottleMs);
+    connect(&m_keyPace, &QTimer::timeout, this, &tcKWGuiWidget::flushKeySteps);
 }
 
 tcKWGuiWidget::~tcKWGuiWidget()
 {
-    m_bench.reset();
+    dropBench();
+    m_access.reset();
 }
 
 void tcKWGuiWidget::centreOnScreen()
@@ -44,11 +71,69 @@ void tcKWGuiWidget::centreOnScreen()
 
 void tcKWGuiWidget::contextMenu(int, int) {}
 
+void tcKWGuiWidget::dropBench()
+{
+    dropKeySteps();
+    if (m_access) {
+        m_access->clear();
+    }
+    if (m_bench) {
+        m_bench->setObserver(nullptr);
+    }
+    m_bench.reset();
+}
+
 void tcKWGuiWidget::setBench(std::unique_ptr<tcBench> bench)
 {
-    m_bench.reset();
+    dropBench();
     m_bench = std::move(bench);
+    if (m_bench) {
+        m_bench->setObserver(this);
+    }
+    if (m_access) {
+        // A reader that listed the old objects lists the window's children again.
+        QAccessibleEvent event(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&event);
+    }
     update();
+}
+
+tcSkinAccess &tcKWGuiWidget::skinAccess()
+{
+    if (!m_access) {
+        m_access = std::make_unique<tcSkinAccess>(*this);
+    }
+    return *m_access;
+}
+
+void tcKWGuiWidget::focusObject(tcGuiObject *object)
+{
+    if (m_bench && (!object || object->bench() == m_bench.get())) {
+        dropKeySteps();
+        m_bench->setFocusedObject(object);
+    }
+}
+
+void tcKWGuiWidget::objectChanged(tcGuiObject &object, tcObjectChange what)
+{
+    if (m_access) {
+        m_access->objectChanged(object, what);
+    }
+}
+
+void tcKWGuiWidget::focusChanged(tcGuiObject *previous, tcGuiObject *current)
+{
+    if (m_access || QAccessible::isActive()) {
+        skinAccess().focusChanged(previous, current);
+    }
+}
+
+void tcKWGuiWidget::objectsCleared()
+{
+    dropKeySteps();
+    if (m_access) {
+        m_access->clear();
+    }
 }
 
 int tcKWGuiWidget::modifierBits(Qt::KeyboardModifiers modifiers)
@@ -61,6 +146,35 @@ int tcKWGuiWidget::modifierBits(Qt::KeyboardModifiers modifiers)
         bits |= ModControl;
     }
     return bits;
+}
+
+bool tcKWGuiWidget::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        showToolTip(static_cast<QHelpEvent *>(event));
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void tcKWGuiWidget::showToolTip(QHelpEvent *event)
+{
+    if (m_bench) {
+        const int x = m_bench->toSkinX(event->pos().x());
+        const int y = m_bench->toSkinY(event->pos().y());
+        for (const auto &object : m_bench->objects()) {
+            if (object->isVisible() && tcSkinAccess::isListed(*object) && object->contains(x, y)) {
+                const QString tip = tcSkinAccess::toolTipOf(*object);
+                if (!tip.isEmpty()) {
+                    QToolTip::showText(event->globalPos(), tip, this,
+                                       m_bench->toWidgetRect(object->objectRect()));
+                    return;
+                }
+            }
+        }
+    }
+    QToolTip::hideText();
+    event->ignore();
 }
 
 void tcKWGuiWidget::mousePressEvent(QMouseEvent *event)
@@ -79,6 +193,10 @@ void tcKWGuiWidget::mousePressEvent(QMouseEvent *event)
             } else {
                 event->ignore();
             }
+        } else if (m_bench->focusedObject() && m_bench->leftCapture() &&
+                   m_bench->isTabStop(*m_bench->leftCapture())) {
+            // Once the keyboard is in use, the focus follows a click.
+            focusObject(m_bench->leftCapture());
         }
     } else if (event->button() == Qt::RightButton) {
         m_rightDown = true;
@@ -155,6 +273,21 @@ void tcKWGuiWidget::wheelEvent(QWheelEvent *event)
 
 void tcKWGuiWidget::keyPressEvent(QKeyEvent *event)
 {
+    // Shift+F10 opens the menu as the menu key does (the toolkit turns only that key into a
+    // context menu event).
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QPoint(), event->modifiers());
+        contextMenuEvent(&menu);
+        return;
+    }
+    // Alt and Meta belong to the window's shortcuts.
+    const bool plain = !(event->modifiers() & (Qt::AltModifier | Qt::MetaModifier));
+    if (m_bench && plain) {
+        if (tcGuiObject *focused = m_bench->focusedObject();
+            focused && focusedKey(*focused, event)) {
+            return;
+        }
+    }
     // The arrow keys are single wheel steps for the control under the pointer; Page Up and Page
     // Down are the same steps with Shift, the coarse step of the wheel.
     int steps = 0;
@@ -179,11 +312,141 @@ void tcKWGuiWidget::keyPressEvent(QKeyEvent *event)
     default:
         break;
     }
-    if (steps == 0 || !m_bench || m_leftDown || !rect().contains(m_pointer) ||
-        !m_bench->routeKeyStep(m_pointer.x(), m_pointer.y(), steps,
-                               modifierBits(event->modifiers()) | extra)) {
-        QWidget::keyPressEvent(event);
+    tcGuiObject *target = nullptr;
+    if (steps != 0 && plain && m_bench && !m_bench->focusedObject() && !m_leftDown &&
+        rect().contains(m_pointer)) {
+        target = m_bench->keyStepTarget(m_pointer.x(), m_pointer.y());
     }
+    if (!target) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    queueKeyStep(target, steps, modifierBits(event->modifiers()) | extra);
+}
+
+bool tcKWGuiWidget::focusedKey(tcGuiObject &focused, QKeyEvent *event)
+{
+    const int bits = modifierBits(event->modifiers());
+    const tcAccessSource *source = focused.accessSource();
+    tcGuiObject *editor = source ? source->editorOf(focused) : nullptr;
+    if (!editor) {
+        editor = &focused;
+    }
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        focusObject(nullptr);
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        if (!focused.takesKeySteps()) {
+            return false;
+        }
+        const bool up = event->key() == Qt::Key_Up || event->key() == Qt::Key_Right ||
+                        event->key() == Qt::Key_PageUp;
+        const bool page = event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown;
+        queueKeyStep(&focused, up ? 1 : -1, bits | (page ? ModShift : 0));
+        return true;
+    }
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        flushKeySteps();
+        return focused.keyHomeEnd(event->key() == Qt::Key_End);
+    case Qt::Key_Space:
+        // A held key repeats only what repeats under a held button.
+        if (event->isAutoRepeat() && !(focused.kind() == tcGuiKind::Button && focused.modeFlag())) {
+            return true;
+        }
+        return focused.keyActivate();
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->isAutoRepeat()) {
+            return true;
+        }
+        if (editor != &focused && editor->openEditor(QString())) {
+            return true;
+        }
+        return focused.keyActivate();
+    case Qt::Key_F2:
+        return editor->openEditor(QString());
+    default:
+        break;
+    }
+    if (!(event->modifiers() & Qt::ControlModifier) && beginsValue(event->text())) {
+        return editor->openEditor(event->text());
+    }
+    return false;
+}
+
+void tcKWGuiWidget::queueKeyStep(tcGuiObject *target, int steps, int modifiers)
+{
+    if (m_pendingTarget && (target != m_pendingTarget || modifiers != m_pendingModifiers)) {
+        flushKeySteps();
+    }
+    if (!m_keyPace.isActive()) {
+        m_keyPace.start();
+        target->keyStep(steps, modifiers);
+        return;
+    }
+    m_pendingTarget = target;
+    m_pendingModifiers = modifiers;
+    m_pendingSteps += steps;
+}
+
+void tcKWGuiWidget::flushKeySteps()
+{
+    tcGuiObject *target = m_pendingTarget;
+    const int steps = m_pendingSteps;
+    const int modifiers = m_pendingModifiers;
+    dropKeySteps();
+    if (target && steps != 0) {
+        m_keyPace.start();
+        target->keyStep(steps, modifiers);
+    }
+}
+
+void tcKWGuiWidget::dropKeySteps()
+{
+    m_pendingTarget = nullptr;
+    m_pendingSteps = 0;
+    m_pendingModifiers = 0;
+}
+
+void tcKWGuiWidget::contextMenuEvent(QContextMenuEvent *event)
+{
+    // A right click has opened the menu from its press already.
+    if (event->reason() != QContextMenuEvent::Keyboard) {
+        event->ignore();
+        return;
+    }
+    QPoint at = rect().center();
+    if (m_bench && m_bench->focusedObject()) {
+        at = m_bench->toWidgetRect(m_bench->focusedObject()->objectRect()).center();
+    }
+    const QPoint global = mapToGlobal(at);
+    contextMenu(global.x(), global.y());
+}
+
+void tcKWGuiWidget::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    // Back from a dialog: a reader hears where the keyboard is on the panel.
+    if (m_bench && m_bench->focusedObject() && (m_access || QAccessible::isActive())) {
+        skinAccess().focusChanged(nullptr, m_bench->focusedObject());
+    }
+}
+
+bool tcKWGuiWidget::focusNextPrevChild(bool next)
+{
+    if (!m_bench) {
+        return QWidget::focusNextPrevChild(next);
+    }
+    dropKeySteps();
+    m_bench->moveFocus(next ? 1 : -1);
+    return true;
 }
 
 void tcKWGuiWidget::paintEvent(QPaintEvent *event)
@@ -202,6 +465,6 @@ void tcKWGuiWidget::paintEvent(QPaintEvent *event)
 
 void tcKWGuiWidget::closeEvent(QCloseEvent *event)
 {
-    m_bench.reset();
+    dropBench();
     QWidget::closeEvent(event);
 }

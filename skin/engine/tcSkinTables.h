@@ -63,6 +63,20 @@ struct tcSkinTabList
     std::vector<tcString> objects;
 };
 
+// The tab list that gives the order of the keyboard focus when a skin names one.
+inline constexpr const char *tcFocusOrderList = "TAB_ORDER";
+
+// The mark the engine draws round the object that has the keyboard focus ("focusring"): an
+// unfilled rounded rectangle in skin pixels, so that it scales with the skin. Objects with a
+// focus mark of their own draw that instead.
+struct tcFocusStyle
+{
+    QRgb colour = 0xFF3CC8DC;
+    int lineWidth = 2;
+    int radius = 4;
+    int margin = 3; // space between the object and the ring
+};
+
 // "setting" record: id, str, min, max, default, step, fmt, type.
 struct tcSkinSetting
 {

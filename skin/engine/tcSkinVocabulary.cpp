@@ -1041,6 +1041,47 @@ void setControlText(tcXmlData *reader, const char *value, int which)
     target<tcSkinControl>(reader)->texts[which] = value;
 }
 
+enum AccessAttr : int { AccessTabOrder, AccessLabel };
+
+// Keyboard order and the name for screen readers, on every object element.
+void setAccess(tcXmlData *reader, const char *value, int which)
+{
+    tcGuiObject *object = objectOf(reader);
+    if (which == AccessTabOrder) {
+        const int order = decimal(value);
+        object->setTabOrder(order < 0 ? -1 : order);
+    } else {
+        object->setLabel(tcString(value));
+    }
+}
+
+void startFocusRing(tcXmlData *reader, const char *, const char **)
+{
+    reader->level() = Level{S::Definition, &benchOf(reader)->focusStyle()};
+}
+
+enum FocusRingAttr : int { RingColour, RingLine, RingRadius, RingMargin };
+
+void setFocusRing(tcXmlData *reader, const char *value, int which)
+{
+    tcFocusStyle &style = *target<tcFocusStyle>(reader);
+    // Sizes are kept within what a ring round a control can sensibly be.
+    switch (which) {
+    case RingColour:
+        style.colour = colour(reader, value);
+        break;
+    case RingLine:
+        style.lineWidth = std::clamp(expr(reader, value), 1, 16);
+        break;
+    case RingRadius:
+        style.radius = std::clamp(expr(reader, value), 0, 64);
+        break;
+    default:
+        style.margin = std::clamp(expr(reader, value), 0, 32);
+        break;
+    }
+}
+
 void setTabObject(tcXmlData *reader, const char *value, int)
 {
     if (benchOf(reader)->admitRecord()) {
@@ -1050,7 +1091,12 @@ void setTabObject(tcXmlData *reader, const char *value, int)
 
 // ---- attribute tables (in the order the setters run) ---------------------------------------
 
-constexpr Attr inheritOnly[] = {{"inherit", 0, setInherit}, {nullptr, 0, nullptr}};
+// Every object element takes "taborder" and "label" (the keyboard order and the screen readers'
+// name), after "inherit" and its own attributes.
+constexpr Attr inheritOnly[] = {{"inherit", 0, setInherit},
+                                {"taborder", AccessTabOrder, setAccess},
+                                {"label", AccessLabel, setAccess},
+                                {nullptr, 0, nullptr}};
 
 constexpr Attr positionAttrs[] = {{"x", BoxX, setPosition},
                                   {"y", BoxY, setPosition},
@@ -1079,15 +1125,21 @@ constexpr Attr bitmapAttrs[] = {
 
 constexpr Attr buttonModeAttrs[] = {{"autorepeat", 0, setModeFlagAttr}, {nullptr, 0, nullptr}};
 
-constexpr Attr knobAttrs[] = {
-    {"inherit", 0, setInherit}, {"type", 0, setKnobType}, {nullptr, 0, nullptr}};
+constexpr Attr knobAttrs[] = {{"inherit", 0, setInherit},
+                              {"type", 0, setKnobType},
+                              {"taborder", AccessTabOrder, setAccess},
+                              {"label", AccessLabel, setAccess},
+                              {nullptr, 0, nullptr}};
 
 constexpr Attr knobBitmapAttrs[] = {{"kimage", KnobStrip, setKnobBitmap},
                                     {"limage", LightStrip, setKnobBitmap},
                                     {nullptr, 0, nullptr}};
 
-constexpr Attr sliderAttrs[] = {
-    {"inherit", 0, setInherit}, {"direction", 0, setSliderDirection}, {nullptr, 0, nullptr}};
+constexpr Attr sliderAttrs[] = {{"inherit", 0, setInherit},
+                                {"direction", 0, setSliderDirection},
+                                {"taborder", AccessTabOrder, setAccess},
+                                {"label", AccessLabel, setAccess},
+                                {nullptr, 0, nullptr}};
 
 constexpr Attr sliderBitmapAttrs[] = {
     {"rail", Rail, setSliderBitmap}, {"thumb", Thumb, setSliderBitmap}, {nullptr, 0, nullptr}};
@@ -1102,13 +1154,21 @@ constexpr Attr radioItemAttrs[] = {{"x", ItemX, setRadioItem},
                                    {"tx", ItemTextX, setRadioItem},
                                    {"ty", ItemTextY, setRadioItem},
                                    {"image", ItemImage, setRadioItem},
+                                   {"taborder", AccessTabOrder, setAccess},
+                                   {"label", AccessLabel, setAccess},
                                    {nullptr, 0, nullptr}};
 
-constexpr Attr comboAttrs[] = {
-    {"inherit", 0, setInherit}, {"type", 0, setComboType}, {nullptr, 0, nullptr}};
+constexpr Attr comboAttrs[] = {{"inherit", 0, setInherit},
+                               {"type", 0, setComboType},
+                               {"taborder", AccessTabOrder, setAccess},
+                               {"label", AccessLabel, setAccess},
+                               {nullptr, 0, nullptr}};
 
-constexpr Attr listboxAttrs[] = {
-    {"inherit", 0, setInherit}, {"type", 0, setListboxType}, {nullptr, 0, nullptr}};
+constexpr Attr listboxAttrs[] = {{"inherit", 0, setInherit},
+                                 {"type", 0, setListboxType},
+                                 {"taborder", AccessTabOrder, setAccess},
+                                 {"label", AccessLabel, setAccess},
+                                 {nullptr, 0, nullptr}};
 
 constexpr Attr listColourAttrs[] = {{"fg", tcListColours::Fg, setListColour},
                                     {"bg", tcListColours::Bg, setListColour},
@@ -1183,7 +1243,20 @@ constexpr Attr meterTypeAttrs[] = {
     {"vertical", MeterVertical, setMeterType}, {"ticks", MeterTicks, setMeterType},
     {"channels", MeterChannels, setMeterType}, {nullptr, 0, nullptr}};
 
-constexpr Attr apGraphAttrs[] = {{"radius", 0, setGraphRadius}, {nullptr, 0, nullptr}};
+constexpr Attr apGraphAttrs[] = {{"radius", 0, setGraphRadius},
+                                 {"taborder", AccessTabOrder, setAccess},
+                                 {"label", AccessLabel, setAccess},
+                                 {nullptr, 0, nullptr}};
+
+constexpr Attr dynGraphAttrs[] = {{"taborder", AccessTabOrder, setAccess},
+                                  {"label", AccessLabel, setAccess},
+                                  {nullptr, 0, nullptr}};
+
+constexpr Attr focusRingAttrs[] = {{"color", RingColour, setFocusRing},
+                                   {"linew", RingLine, setFocusRing},
+                                   {"radius", RingRadius, setFocusRing},
+                                   {"margin", RingMargin, setFocusRing},
+                                   {nullptr, 0, nullptr}};
 
 constexpr Attr apGraphColourAttrs[] = {{"plot_bg", tcGuiGraph::PlotBg, setGraphColour},
                                        {"gutter_fg", tcGuiGraph::GutterFg, setGraphColour},
@@ -1284,12 +1357,13 @@ constexpr Element bodyElements[] = {{"container", nullptr, startContainer},
                                     {"radiogroup", inheritOnly, startRadioGroup},
                                     {"meter", inheritOnly, startMeter},
                                     {"ap_graph", apGraphAttrs, startApGraph},
-                                    {"dyngraph", nullptr, startDynGraph},
+                                    {"dyngraph", dynGraphAttrs, startDynGraph},
                                     {"setting", settingAttrs, startSetting},
                                     {"control_knob", controlAttrs, startControlKnob},
                                     {"control_cbox", controlAttrs, startControlCheckBox},
                                     {"control_combo", controlAttrs, startControlCombo},
                                     {"tablist", nullptr, startTabList},
+                                    {"focusring", focusRingAttrs, startFocusRing},
                                     {nullptr, nullptr, nullptr}};
 
 constexpr Element imageElements[] = {{"position", positionAttrs, same},

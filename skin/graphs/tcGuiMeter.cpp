@@ -314,6 +314,17 @@ QRect tcGuiMeter::barsRect() const
     return area;
 }
 
+bool tcGuiMeter::ownValue(int &value, int &minimum, int &maximum) const
+{
+    if (m_channels <= 0) {
+        return false;
+    }
+    value = m_levels[0];
+    minimum = 0;
+    maximum = 255;
+    return true;
+}
+
 int tcGuiMeter::set_levels(const uint8_t *levels, const uint8_t *peaks, const uint8_t *overloads)
 {
     if (!levels || !peaks || !overloads) {
@@ -337,6 +348,7 @@ int tcGuiMeter::set_levels(const uint8_t *levels, const uint8_t *peaks, const ui
     if (!m_bench) {
         return 0;
     }
+    this->changed(tcObjectChange::Value);
     if (m_bench->isScaled()) {
         repaint();
         return 0;

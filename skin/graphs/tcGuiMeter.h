@@ -40,6 +40,8 @@ public:
     bool pressLeft(int x, int y) override;
     bool takesLeft() const override;
     void paint(QPainter &painter) override;
+    // The first bar's level byte.
+    bool ownValue(int &value, int &minimum, int &maximum) const override;
 
     // New values, one entry per bar in use in each array (any non-zero overload entry is an
     // overload). Nothing changes and nothing is repainted when the values are the ones shown or

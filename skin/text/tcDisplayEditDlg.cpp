@@ -1,6 +1,7 @@
 #include "tcDisplayEditDlg.h"
 
 #include "tcBench.h"
+#include "tcSkinAccess.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -9,12 +10,45 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
+namespace {
+
+// The typing box's field. When a key typed the first characters, the field keeps them with the
+// cursor after them (instead of selecting them, as a field that gets the focus does), so that the
+// next key adds to them.
+class TypedField : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+    void startWith(const QString &typed)
+    {
+        setText(typed);
+        m_keep = !typed.isEmpty();
+    }
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QLineEdit::focusInEvent(event);
+        if (m_keep) {
+            m_keep = false;
+            deselect();
+            end(false);
+        }
+    }
+
+private:
+    bool m_keep = false;
+};
+
+} // namespace
+
 tcDisplayEditDlg::tcDisplayEditDlg(QWidget *parent, const tcEditOptions &options)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("tcDisplayEditDlg"));
     setFixedSize(DialogWidth, DialogHeight);
-    m_field = new QLineEdit(this);
+    m_field = new TypedField(this);
     m_field->setGeometry(0, 0, 65, 16);
     const QRegularExpression pattern(
         QString::fromUtf8(options.pattern.text(), options.pattern.length()));
@@ -37,9 +71,18 @@ QString tcDisplayEditDlg::typedText() const
 }
 
 bool tcDisplayEditDlg::ask(QWidget *host, QPoint position, const tcEditOptions &options,
-                           tcString &typed)
+                           tcString &typed, const QString &initial, const QString &name)
 {
     QPointer<tcDisplayEditDlg> dialog = new tcDisplayEditDlg(host, options);
+    if (!name.isEmpty()) {
+        const QString units =
+            QString::fromUtf8(options.units.text(), options.units.length()).trimmed();
+        dialog->field()->setAccessibleName(units.isEmpty() ? name
+                                                           : name + QStringLiteral(" in ") + units);
+        dialog->setWindowTitle(name);
+    }
+    // Set, not typed: the first characters pass even where the pattern wants more of them.
+    static_cast<TypedField *>(dialog->field())->startWith(initial);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->move(host->mapToGlobal(position));
     const bool accepted = dialog->exec() == QDialog::Accepted;
@@ -58,24 +101,28 @@ bool tcDisplayEditDlg::ask(QWidget *host, QPoint position, const tcEditOptions &
 void tcDisplayEditDlg::doubleClick(const tcGuiObject &object, const tcEditOptions &options,
                                    tcTextFn edited, tcClickedFn doubleClicked)
 {
-    const bool edits = options.editable && edited;
-    const bool notifies = options.doubleClickable && doubleClicked;
-    if (!edits && !notifies) {
-        return;
-    }
     // The object's owner and number are taken before the dialog runs.
+    void *owner = object.owner();
+    const int id = object.controlId();
+    edit(object, options, edited, QString());
+    if (options.doubleClickable && doubleClicked) {
+        doubleClicked(owner, id);
+    }
+}
+
+void tcDisplayEditDlg::edit(const tcGuiObject &object, const tcEditOptions &options,
+                            tcTextFn edited, const QString &typed)
+{
     void *owner = object.owner();
     const int id = object.controlId();
     QWidget *host = object.hostWidget();
     const tcBench *bench = object.bench();
-    if (edits && host && bench) {
-        tcString typed;
-        const QPoint below(bench->scaleX(object.x()), bench->scaleY(object.y() + object.height()));
-        if (ask(host, below, options, typed) && !typed.isEmpty()) {
-            edited(owner, id, typed);
-        }
+    if (!options.editable || !edited || !host || !bench) {
+        return;
     }
-    if (notifies) {
-        doubleClicked(owner, id);
+    tcString text;
+    const QPoint below(bench->scaleX(object.x()), bench->scaleY(object.y() + object.height()));
+    if (ask(host, below, options, text, typed, tcSkinAccess::nameOf(object)) && !text.isEmpty()) {
+        edited(owner, id, text);
     }
 }

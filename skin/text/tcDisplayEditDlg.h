@@ -24,14 +24,20 @@ public:
     QLineEdit *field() const { return m_field; }
     QString typedText() const;
 
-    // Opens the dialog at position (host coordinates) and runs it; true with the typed text
-    // when it was accepted.
-    static bool ask(QWidget *host, QPoint position, const tcEditOptions &options, tcString &typed);
+    // Opens the dialog at position (host coordinates), with the field holding initial, and runs
+    // it; true with the typed text when it was accepted.
+    // name is what the field is for, as a screen reader reads it.
+    static bool ask(QWidget *host, QPoint position, const tcEditOptions &options, tcString &typed,
+                    const QString &initial = QString(), const QString &name = QString());
     // A double click on a text control that may be edited or double-clicked (by its options
     // and which notifications it has): asks for a text below the object and hands it to
     // edited, then tells doubleClicked. The caller has checked that input is not blocked.
     static void doubleClick(const tcGuiObject &object, const tcEditOptions &options,
                             tcTextFn edited, tcClickedFn doubleClicked);
+    // The keyboard's way in: asks below the object with the characters typed so far already in
+    // the field, and hands an accepted text to edited.
+    static void edit(const tcGuiObject &object, const tcEditOptions &options, tcTextFn edited,
+                     const QString &typed);
 
 private:
     QLineEdit *m_field;

@@ -180,6 +180,7 @@ void tcGuiDisplay::setCaption(const tcString &text)
     if (animating()) {
         requestAnimation();
     }
+    changed(tcObjectChange::Text);
 }
 
 void tcGuiDisplay::setModeFlag(bool on)
@@ -297,4 +298,28 @@ void tcGuiDisplay::doubleClick(int, int)
     if (!inputBlocked()) {
         tcDisplayEditDlg::doubleClick(*this, m_edit, m_edited, m_doubleClicked);
     }
+}
+
+bool tcGuiDisplay::keyActivate()
+{
+    if (inputBlocked()) {
+        return false;
+    }
+    if (m_edit.editable && m_edited) {
+        return openEditor(QString());
+    }
+    if (m_edit.doubleClickable && m_doubleClicked) {
+        m_doubleClicked(m_owner, m_controlId);
+        return true;
+    }
+    return false;
+}
+
+bool tcGuiDisplay::openEditor(const QString &typed)
+{
+    if (inputBlocked() || !m_edit.editable || !m_edited) {
+        return false;
+    }
+    tcDisplayEditDlg::edit(*this, m_edit, m_edited, typed);
+    return true;
 }

@@ -25,6 +25,10 @@ public:
     void doubleClick(int x, int y) override;
     bool takesLeft() const override;
     bool takesDoubleClick() const override;
+    // Enter or Space: the typing box of an editable display, the owner's double-click
+    // notification of a clickable one.
+    bool keyActivate() override;
+    bool openEditor(const QString &typed) override;
 
     // Owner operations: the value text is setCaption; the state is 0 normal, 1 error, 2 warning.
     enum State : int { Normal, Error, Warning };

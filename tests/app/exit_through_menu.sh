@@ -25,17 +25,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The X server picks a free display itself and tells its number.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xpid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-exec 3>&-
-[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=:$(head -n1 "$work/display")
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb "$work" || exit 1
 openbox >"$work/openbox.log" 2>&1 &
 wmpid=$!
 sleep 0.5

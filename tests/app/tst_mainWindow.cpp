@@ -494,10 +494,24 @@ void tst_MainWindow::menuTogglesOnLineMode()
     auto window = start({});
     QCoreApplication::processEvents();
     const QList<QAction *> top = window->popupMenu()->actions();
-    QCOMPARE(top.size(), 3);
+    QCOMPARE(top.size(), 4);
     QCOMPARE(top[0]->text(), QStringLiteral("File"));
     QCOMPARE(top[1]->text(), QStringLiteral("Hardware"));
     QCOMPARE(top[2]->text(), QStringLiteral("Presets"));
+    QCOMPARE(top[3]->text(), QStringLiteral("Channel"));
+    // The window's shortcuts stand beside their actions.
+    const auto shortcutOf = [](QAction *menu, const QString &text) {
+        for (QAction *action : menu->menu()->actions()) {
+            if (action->text() == text) {
+                return action->shortcut().toString();
+            }
+        }
+        return QStringLiteral("<none>");
+    };
+    QCOMPARE(shortcutOf(top[0], QStringLiteral("Help...")), QStringLiteral("F1"));
+    QCOMPARE(shortcutOf(top[2], QStringLiteral("Library...")), QStringLiteral("Ctrl+L"));
+    QCOMPARE(shortcutOf(top[3], QStringLiteral("Mic 1")), QStringLiteral("Alt+1"));
+    QCOMPARE(shortcutOf(top[3], QStringLiteral("Mic 4")), QStringLiteral("Alt+4"));
     QVERIFY(!window->onLineAction()->isChecked());
     window->onLineAction()->trigger();
     QVERIFY(window->onLineAction()->isChecked());

@@ -9,6 +9,7 @@
 #include "tcLiveSettings.h"
 #include "tcMsgIds.h"
 #include "tcPanelSkinArt.h"
+#include "tcPanelWindowSupport.h"
 #include "tcSimServer.h"
 #include "tcZR5Bench.h"
 
@@ -70,13 +71,8 @@ private:
 
 void tst_PanelEndToEnd::initTestCase()
 {
-    tcSimOptions options;
-    options.port = 0;
-    m_sim = std::make_unique<tcSimServer>(options);
-    QCOMPARE(m_sim->listen(), 0);
-    m_port = m_sim->port();
-    m_sim.reset();
-    qputenv("Q9_PROCESSOR_PORT", QByteArray::number(m_port));
+    m_port = reserveProcessorPort();
+    QVERIFY(m_port != 0);
 }
 
 void tst_PanelEndToEnd::init()
@@ -108,14 +104,7 @@ void tst_PanelEndToEnd::cleanup()
 
 std::unique_ptr<ZR5Widget> tst_PanelEndToEnd::start()
 {
-    auto window = std::make_unique<ZR5Widget>();
-    tcStartOptions options;
-    options.arguments = QStringList{"q9", "-devname", "Sim", "-devip", "127.0.0.1"};
-    options.workingDirectory = m_dir->filePath("work");
-    options.documentsFolder = m_dir->filePath("Documents");
-    window->initialise(options);
-    window->show();
-    return window;
+    return startPanelWindow(*m_dir);
 }
 
 void tst_PanelEndToEnd::wheel(ZR5Widget &window, const char *name, int direction) const

@@ -1,0 +1,41 @@
+#pragma once
+
+// Shared pieces of the tests that run the main window against the simulated processor in the
+// test's own event loop.
+
+#include "ZR5Widget.h"
+#include "tcSimServer.h"
+
+#include <QByteArray>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A free port for the simulator, which the window then connects to (Q9_PROCESSOR_PORT is read
+// once, at the window's first start); 0 when none could be had.
+inline uint16_t reserveProcessorPort()
+{
+    tcSimOptions options;
+    options.port = 0;
+    tcSimServer probe(options);
+    if (probe.listen() != 0) {
+        return 0;
+    }
+    const uint16_t port = probe.port();
+    qputenv("Q9_PROCESSOR_PORT", QByteArray::number(port));
+    return port;
+}
+
+// The main window as the program starts it: on line with the processor "Sim" at 127.0.0.1, its
+// application folder "work" and its documents folder "Documents" inside dir; shown.
+inline std::unique_ptr<ZR5Widget> startPanelWindow(const QTemporaryDir &dir)
+{
+    auto window = std::make_unique<ZR5Widget>();
+    tcStartOptions options;
+    options.arguments = QStringList{"q9", "-devname", "Sim", "-devip", "127.0.0.1"};
+    options.workingDirectory = dir.filePath("work");
+    options.documentsFolder = dir.filePath("Documents");
+    window->initialise(options);
+    window->show();
+    return window;
+}
