@@ -6,6 +6,7 @@
 #include "tcDeviceList.h"
 #include "tcDeviceVersionDlg.h"
 #include "tcDevicesDlg.h"
+#include "tcFailureBox.h"
 #include "tcGlobals.h"
 #include "tcGuiObject.h"
 #include "tcGlobalsDirty.h"
@@ -364,27 +365,8 @@ void tcApWidget::slot_preset_pkg_install()
 {
     QDir presets(m_folders.presets);
     presets.mkpath(QStringLiteral("autoload"));
-    const QList<tcAutoloadResult> results =
-        pkg_autoload(*m_mainStore, presets.filePath(QStringLiteral("autoload")), m_folders.favorites);
-    if (results.isEmpty()) {
-        return;
-    }
-    m_mainStore->flush();
-    for (const tcAutoloadResult &result : results) {
-        if (result.rc == 0) {
-            continue;
-        }
-        QString text = QStringLiteral("Unable to install preset package");
-        const QString reason = pkg_install_error_text(result.error);
-        if (!reason.isEmpty()) {
-            text += QStringLiteral("\n\n") + reason;
-        }
-        text += result.keptAs.isEmpty()
-                    ? QStringLiteral("\n\nThe package %1 stays in the autoload folder.").arg(result.package)
-                    : QStringLiteral("\n\nThe package was kept as %1.")
-                          .arg(QDir::toNativeSeparators(result.keptAs));
-        QMessageBox::information(this, QStringLiteral("Error"), text);
-    }
+    pkg_autoload_flow(this, *m_mainStore, presets.filePath(QStringLiteral("autoload")),
+                      m_folders.favorites);
 }
 
 void tcApWidget::slot_startup_connect()
@@ -445,7 +427,11 @@ void tcApWidget::setPresetText(const QString &text, int attribute)
 
 void tcApWidget::setConnectionState(int state)
 {
+    const bool wasOnLine = m_state == OnLine;
     m_state = state;
+    if (wasOnLine != (state == OnLine)) {
+        emit sig_online_changed(state == OnLine);
+    }
     m_meterTicksWithoutBlock = 0;
     if (m_bench) {
         m_bench->setConnectionState(state);
@@ -606,11 +592,33 @@ void tcApWidget::loadStartupSkin()
     m_mainStore->getText("SKIN", "name", "default", name, sizeof name);
     m_skinName = QString::fromLocal8Bit(name);
     m_skinIsPack = m_mainStore->getInt("SKIN", "file", 1) != 0;
-    if (loadSkin(m_skinName, m_skinIsPack, false) != 0 &&
-        loadSkin(QStringLiteral("default"), true, false) != 0) {
-        loadSkin(QString(), false, true);
+    if (loadSkin(m_skinName, m_skinIsPack, false) != 0) {
+        // A skin that is there but cannot be loaded (a full disk for its unpacked files, a
+        // damaged pack) is told once the window shows; a missing one is simply replaced.
+        const QString chosen =
+            m_skinIsPack ? packFile(m_skinName) : QDir(m_folders.skins).filePath(m_skinName);
+        if (QFileInfo::exists(chosen)) {
+            const QString reason = m_skinLoadError;
+            const QString skin = m_skinName;
+            const bool isPack = m_skinIsPack;
+            QTimer::singleShot(
+                0, this, [this, skin, isPack, reason] { tellSkinNotLoaded(skin, isPack, reason); });
+        }
+        if (loadSkin(QStringLiteral("default"), true, false) != 0) {
+            loadSkin(QString(), false, true);
+        }
     }
     centreOnScreen();
+}
+
+void tcApWidget::tellSkinNotLoaded(const QString &name, bool isPack, const QString &reason)
+{
+    tcFailure failure;
+    failure.title = QStringLiteral("Choose Skin");
+    failure.what = QStringLiteral("The skin \"%1\" could not be loaded.").arg(name);
+    failure.file = isPack ? packFile(name) : QDir(m_folders.skins).filePath(name);
+    failure.reason = reason;
+    tcShowFailure(this, failure);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1269,13 +1277,7 @@ void tcApWidget::slot_choose_skin()
             loadSkin(QStringLiteral("default"), true, false) != 0) {
             loadSkin(QString(), false, true);
         }
-        // A folder name is the user's text, never markup.
-        QMessageBox box(
-            QMessageBox::Warning, QStringLiteral("Choose Skin"),
-            QStringLiteral("The skin \"%1\" could not be loaded.\n%2").arg(name, reason),
-            QMessageBox::Ok, this);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
+        tellSkinNotLoaded(name, isPack, reason);
         return;
     }
     m_skinName = name;
@@ -1300,6 +1302,7 @@ void tcApWidget::slot_preset_dlg()
     CPresetsDlg dialog(m_state == OnLine, this, context);
     connect(this, &tcApWidget::sig_summary_changed, &dialog, &CPresetsDlg::slot_populate_arc_list);
     connect(&dialog, &CPresetsDlg::sig_ptree_change, this, &tcApWidget::slot_ptree_change);
+    connect(this, &tcApWidget::sig_online_changed, &dialog, &CPresetsDlg::slot_set_on_line);
     dialog.exec();
     disconnect(&dialog, &CPresetsDlg::sig_ptree_change, this, &tcApWidget::slot_ptree_change);
 }

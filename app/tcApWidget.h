@@ -175,6 +175,8 @@ signals:
     void sig_set_analysis(int a, int b);
     void sig_set_analysis_chain(int a, int b);
     void sig_install_factory_presets();
+    // The connection state became "connected" (true) or left it (false).
+    void sig_online_changed(bool onLine);
 
 public slots:
     virtual void slot_exitMenu();
@@ -236,6 +238,8 @@ protected:
     void showChannelLabels();
     // Connects the new skin's front panel to this window and shows the current texts on it.
     void connectMainGroup();
+    // The failure box of a skin that could not be loaded: its name, file and the reason.
+    void tellSkinNotLoaded(const QString &name, bool isPack, const QString &reason);
     void setConnectionState(int state);
 
     // Teardown of everything start-up created, in the order the objects depend on each other.

@@ -4,6 +4,7 @@
 #include "tcCommandLine.h"
 #include "tcFontSetup.h"
 #include "tcLogMessage.h"
+#include "tcQuitOnSignal.h"
 #include "tcSplash.h"
 
 #include <QApplication>
@@ -61,6 +62,8 @@ int q9Main(int argc, char **argv)
     QApplication::processEvents();
 
     ZR5Widget window;
+    // From here on SIGTERM and SIGINT close the window as its close button does.
+    tcQuitOnSignal quitOnSignal(&window);
     window.initialise(tcStartOptions::fromEnvironment());
     window.show();
     splash->finish(&window);

@@ -3,7 +3,9 @@
 // files in 50 folders, against a baseline measured in the same run: an empty dialog with three
 // tree widgets in the same splitters, to its first painted frame. Best of several runs each.
 //
-// Usage: bench_library [runs]   (offscreen unless QT_QPA_PLATFORM says otherwise)
+// Usage: bench_library [runs] [files per folder, default 20]   (offscreen unless
+// QT_QPA_PLATFORM says otherwise). With 200 files per folder the tree holds 10,000 favorites:
+// the time should grow with the number of files, not with its square.
 
 #include "CPresetsDlg.h"
 #include "tcGlobals.h"
@@ -18,6 +20,7 @@
 #include "tcPresetPusher.h"
 #include "tcPresetTable.h"
 #include "tcPresetTransfer.h"
+#include "tcSafeFile.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -36,7 +39,7 @@
 
 namespace {
 constexpr int Folders = 50;
-constexpr int FilesPerFolder = 20;
+int FilesPerFolder = 20;
 
 // Notes the first paint of each watched widget.
 class PaintWatch : public QObject
@@ -90,6 +93,7 @@ double best(int runs, const std::function<QWidget *(PaintWatch &)> &build)
 
 void fillFavorites(const QString &favorites)
 {
+    const tcSafeFileBatch batch; // one flush to the disk at the end, not two per file
     SETTINGS settings;
     for (int folder = 0; folder < Folders; ++folder) {
         // The favorites folder itself is the first of the fifty.
@@ -119,6 +123,9 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    if (argc > 2) {
+        FilesPerFolder = std::max(1, std::atoi(argv[2]));
+    }
 
     QTemporaryDir dir;
     const QString presets = dir.filePath(QStringLiteral("presets"));

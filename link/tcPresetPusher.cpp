@@ -24,6 +24,7 @@ int tcPresetPusher::push_preset(const tcIfaceSource &source, uint8_t slot,
                                 const tcSettings &settings, const PSET_SUMMARY &summary,
                                 int timeoutMs)
 {
+    m_sent = false;
     if (!tcPresetTable::valid_slot(slot)) {
         return -1;
     }
@@ -38,6 +39,7 @@ int tcPresetPusher::push_preset(const tcIfaceSource &source, uint8_t slot,
         m_wait.disarm(tcWaitEnd::LinkLost);
         return -1;
     }
+    m_sent = true;
     iface = nullptr; // the wait below lets events through that may delete it
     const tcWaitEnd end = m_wait.run(source, serial, connection, timeoutMs);
     if (end != tcWaitEnd::Answered) {

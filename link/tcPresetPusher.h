@@ -20,6 +20,9 @@ public:
     bool done() const { return !m_wait.armed() && m_wait.last_end() == tcWaitEnd::Answered; }
     void abort(tcWaitEnd why) { m_wait.abort(why); }
     tcWaitEnd last_end() const { return m_wait.last_end(); }
+    // True when the last store's values and summary went out: a store that then ended without
+    // its answer may still have been made by the processor.
+    bool last_sent() const { return m_sent; }
 
     // Arms the wait for a slot's summary; false while another wait is armed.
     bool begin_wait(uint8_t slot);
@@ -36,5 +39,6 @@ public:
 
 private:
     std::atomic<uint8_t> m_slot{NoSlot};
+    bool m_sent = false; // user-interface thread only
     tcLinkWait m_wait;
 };

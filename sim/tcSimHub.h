@@ -18,6 +18,7 @@ struct tcSimStats
     int meterAcks = 0;
     int metersSent = 0;
     int framesReceived = 0;
+    int framesSent = 0;               // whole frames sent on every connection
     std::map<uint16_t, int> received; // frames received per message identifier
 
     int count(uint16_t id) const

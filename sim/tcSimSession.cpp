@@ -70,6 +70,7 @@ void tcSimSession::send(tcFrame &frame)
     }
     m_output(frame.data(), frame.length());
     ++m_framesSent;
+    ++m_hub.stats().framesSent;
 }
 
 void tcSimSession::write_garbage()

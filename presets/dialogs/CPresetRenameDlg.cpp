@@ -10,6 +10,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+namespace {
+// Room a title bar takes besides its title: icon and buttons.
+constexpr int TitleBarButtons = 140;
+} // namespace
+
 CPresetRenameDlg::CPresetRenameDlg(int mode, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CPresetRenameDlg"));
@@ -56,7 +63,14 @@ CPresetRenameDlg::CPresetRenameDlg(int mode, QWidget *parent) : QDialog(parent)
     connect(m_ok, &QPushButton::clicked, this, &CPresetRenameDlg::accept);
     connect(m_cancel, &QPushButton::clicked, this, &CPresetRenameDlg::reject);
 
-    resize(241, 63);
+    label->setBuddy(m_edit);
+    // Wide enough for the whole title (a window manager cuts a long one down to "R...") and for
+    // a name of the longest length.
+    const QFontMetrics metrics(font());
+    const int forTitle = metrics.horizontalAdvance(windowTitle()) + TitleBarButtons;
+    const int forName = metrics.horizontalAdvance(QString(PsetNameMaxLength, QLatin1Char('n'))) +
+                        metrics.horizontalAdvance(label->text()) + 40;
+    resize(std::max({241, forTitle, forName}), 63);
     if (parent) {
         const QPoint origin = parent->mapToGlobal(QPoint(0, 0));
         move(origin.x() + parent->width() / 2 - width() / 2,

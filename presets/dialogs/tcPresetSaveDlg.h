@@ -9,7 +9,8 @@ class QSpinBox;
 class tcPresetTable;
 
 // Asks for the name of a preset to save and, in processor mode, the slot number (1 to 80). In
-// processor mode the name proposed is the slot's preset name, or "PSET %03d" for an empty slot.
+// processor mode the name proposed is the slot's preset name, or "PSET %03d" for an empty slot,
+// and a line under it says which preset the save replaces.
 class tcPresetSaveDlg : public QDialog
 {
     Q_OBJECT
@@ -27,6 +28,9 @@ public:
 
     QSpinBox *spinBox() const { return m_spin; }
     QLineEdit *lineEdit() const { return m_edit; }
+    // Processor mode: what the save does to the chosen slot, such as
+    // 'This replaces preset 005 "Vocal".' or "Preset 005 is empty.".
+    QString replacesText() const;
 
 public slots:
     void slot_IndexChanged(int value);
@@ -40,4 +44,5 @@ private:
     QSpinBox *m_spin;
     QLabel *m_spinLabel;
     QLineEdit *m_edit;
+    QLabel *m_replaces;
 };

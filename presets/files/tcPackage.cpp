@@ -15,8 +15,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <limits>
+#include <cerrno>
 #include <cstring>
+#include <limits>
 
 using namespace tcPackage;
 
@@ -101,10 +102,10 @@ QByteArray readUpTo(QFile &file, qint64 size)
 }
 
 // Replaces the file with the bytes; the old file stays unless every byte reached the disk.
-int writeWholeFile(const QString &path, const QByteArray &bytes)
+int writeWholeFile(const QString &path, const QByteArray &bytes, QString *reason = nullptr)
 {
     QString error;
-    if (tcSafeFile::writeFile(path, bytes, tcSafeFile::DefaultPermissions, &error) != 0) {
+    if (tcSafeFile::writeFile(path, bytes, tcSafeFile::DefaultPermissions, &error, reason) != 0) {
         tcLogMessage(0, LogError, "PACKAGE WRITE FAILED: %s (%s)\n", qPrintable(path),
                      qPrintable(error));
         return -1;
@@ -121,10 +122,12 @@ bool isPackagedFile(const QString &name)
 }
 
 // Appends the folder's entries to out; prefix is the folder's path inside the package ("" or
-// ending in "/"). False when a file cannot be read or a path would be too long.
-bool appendFolder(QByteArray &out, const QDir &folder, const QString &prefix, int depth)
+// ending in "/"). False when a file cannot be read or a path would be too long (why in *reason).
+bool appendFolder(QByteArray &out, const QDir &folder, const QString &prefix, int depth,
+                  QString *reason)
 {
     if (depth > 64) {
+        *reason = QStringLiteral("Its folders are nested more than 64 deep.");
         return false;
     }
     const QFileInfoList files =
@@ -136,16 +139,23 @@ bool appendFolder(QByteArray &out, const QDir &folder, const QString &prefix, in
         const QByteArray path = (prefix + info.fileName()).toUtf8();
         if (path.size() > PathLimit) {
             tcLogMessage(0, LogError, "PACKAGE PATH TOO LONG: %s\n", path.constData());
+            *reason = QStringLiteral("The path of \"%1\" is longer than %2 bytes.")
+                          .arg(prefix + info.fileName())
+                          .arg(PathLimit);
             return false;
         }
         QFile file(info.absoluteFilePath());
         if (!file.open(QIODevice::ReadOnly)) {
             tcLogMessage(0, LogError, "PACKAGE READ FAILED: %s\n",
                          qPrintable(info.absoluteFilePath()));
+            *reason = QStringLiteral("\"%1\" cannot be read: %2")
+                          .arg(prefix + info.fileName(), file.errorString());
             return false;
         }
         const QByteArray data = file.readAll();
         if (file.error() != QFileDevice::NoError || data.size() > std::numeric_limits<int32_t>::max()) {
+            *reason = QStringLiteral("\"%1\" cannot be read: %2")
+                          .arg(prefix + info.fileName(), file.errorString());
             return false;
         }
         putU16(out, PkgEntryMagic);
@@ -158,7 +168,7 @@ bool appendFolder(QByteArray &out, const QDir &folder, const QString &prefix, in
         folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
     for (const QFileInfo &info : folders) {
         if (!appendFolder(out, QDir(info.absoluteFilePath()), prefix + info.fileName() + '/',
-                          depth + 1)) {
+                          depth + 1, reason)) {
             return false;
         }
     }
@@ -215,12 +225,67 @@ bool nameIsFree(const tcIniStore &store, const QDir &favorites, const QString &n
            !QFileInfo(favorites.filePath(name)).isSymLink();
 }
 
-int installFailed(InstallError reason, InstallError *error)
+// A failed install: the code for the caller and the reason in plain words for the user.
+struct InstallFailure
 {
-    if (error) {
-        *error = reason;
+    InstallError *error;
+    QString *why;
+
+    int operator()(InstallError code, const QString &text) const
+    {
+        if (error) {
+            *error = code;
+        }
+        if (why) {
+            *why = text;
+        }
+        tcLogMessage(0, LogError, "PACKAGE NOT INSTALLED: %s\n", qPrintable(text));
+        return -1;
     }
-    return -1;
+};
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// Why no folder name is free for a package of this base name.
+QString noFreeNameText(const QString &base)
+{
+    if (base.isEmpty()) {
+        return QStringLiteral("The package file has no name to give its folder.");
+    }
+    if (base.contains(QLatin1Char(';'))) {
+        return QStringLiteral("Its name holds a \";\", which the list of installed packages "
+                              "cannot keep.");
+    }
+    if (base.startsWith(QLatin1Char('.'))) {
+        return QStringLiteral("Its name starts with \".\", which would hide its folder.");
+    }
+    if (!tcIsPlainFileName(base)) {
+        return QStringLiteral("Its name cannot be a folder name.");
+    }
+    return QStringLiteral("The folders %1 and %2 to %3 are all taken.")
+        .arg(quoted(base), quoted(base + QStringLiteral(" (2)")),
+             quoted(base + QStringLiteral(" (9)")));
+}
+
+// Why an entry path is refused.
+QString unsafePathText(const QByteArray &path)
+{
+    const QString shown = quoted(QString::fromUtf8(path).replace(QLatin1Char('\n'), QChar(0x21B5)));
+    if (path.size() > PathLimit) {
+        return QStringLiteral("It holds a file whose path is longer than %1 bytes.").arg(PathLimit);
+    }
+    if (path.startsWith('/') || path.contains(':') || path.contains('\\')) {
+        return QStringLiteral("It holds a file with an absolute path or a drive, which would be "
+                              "written outside its folder: %1")
+            .arg(shown);
+    }
+    if (path.split('/').contains("..")) {
+        return QStringLiteral("It holds a file whose path leaves its folder: %1").arg(shown);
+    }
+    return QStringLiteral("It holds a file with a path that cannot be used: %1").arg(shown);
 }
 
 // ---- factory packages --------------------------------------------------------------------------
@@ -241,19 +306,28 @@ bool hasPresetTag(const QByteArray &image)
 
 // ---- preset packages ---------------------------------------------------------------------------
 
-int pkg_build(const QString &packageFile, const QString &folder)
+int pkg_build(const QString &packageFile, const QString &folder, QString *reason)
 {
+    QString why;
+    const auto failed = [&why, reason] {
+        if (reason) {
+            *reason = why;
+        }
+        return -1;
+    };
     const QDir dir(folder);
     if (!dir.exists()) {
-        return -1;
+        why = QStringLiteral("The folder \"%1\" is gone.").arg(QDir::toNativeSeparators(folder));
+        return failed();
     }
     QByteArray out;
     putU32(out, PkgMagic);
     out.append(PkgHeaderSize - 4, '\0');
-    if (!appendFolder(out, dir, QString(), 0)) {
-        return -1;
+    if (!appendFolder(out, dir, QString(), 0, &why) ||
+        writeWholeFile(packageFile, out, &why) != 0) {
+        return failed();
     }
-    return writeWholeFile(packageFile, out);
+    return 0;
 }
 
 QString pkg_install_name(const tcIniStore &store, const QString &favorites,
@@ -277,17 +351,23 @@ QString pkg_install_name(const tcIniStore &store, const QString &favorites,
 }
 
 int pkg_install(tcIniStore &store, const QString &favorites, const QString &packageFile,
-                InstallError *error, QString *installedName)
+                InstallError *error, QString *installedName, QString *reason)
 {
     if (error) {
         *error = InstallError::None;
     }
+    if (reason) {
+        reason->clear();
+    }
+    const InstallFailure failed{error, reason};
     const QString name = pkg_install_name(store, favorites, packageFile);
     if (name.isEmpty()) {
-        return installFailed(InstallError::NoFreeName, error);
+        return failed(InstallError::NoFreeName, noFreeNameText(QFileInfo(packageFile).baseName()));
     }
     if (!QDir().mkpath(favorites)) {
-        return installFailed(InstallError::CannotCreate, error);
+        return failed(
+            InstallError::CannotCreate,
+            QStringLiteral("The favorites folder %1 cannot be made.").arg(quoted(favorites)));
     }
 
     // A pipe or a device chosen as the package (or dropped into the autoload folder) must not
@@ -295,50 +375,57 @@ int pkg_install(tcIniStore &store, const QString &favorites, const QString &pack
     QString openError;
     const std::unique_ptr<QFile> opened = tcOpenRegularFile(packageFile, -1, &openError);
     if (!opened) {
-        return installFailed(InstallError::Unreadable, error);
+        return failed(InstallError::Unreadable,
+                      QStringLiteral("It cannot be read: %1").arg(openError));
     }
     QFile &package = *opened;
     char header[PkgHeaderSize];
     if (!readExactly(package, header, PkgHeaderSize)) {
-        return installFailed(InstallError::Corrupt, error);
+        return failed(InstallError::Corrupt,
+                      QStringLiteral("It is too short to be a preset package."));
     }
     if (getU32(header) != PkgMagic) {
-        return installFailed(InstallError::NotAPackage, error);
+        return failed(InstallError::NotAPackage, pkg_install_error_text(InstallError::NotAPackage));
     }
 
     // Extract beside the final folder, so the rename stays on one file system.
     QTemporaryDir work(QDir(favorites).filePath(QStringLiteral(".installing-XXXXXX")));
     if (!work.isValid()) {
-        return installFailed(InstallError::CannotCreate, error);
+        return failed(InstallError::CannotCreate, QStringLiteral("No folder can be made in %1: %2")
+                                                      .arg(quoted(favorites), work.errorString()));
     }
     const QString root = work.path();
+    const QString damaged = QStringLiteral("It is damaged: an entry is cut short or malformed.");
+    // The files are made durable together once extracted, not one by one.
+    const tcSafeFileBatch batch;
 
     while (!package.atEnd()) {
         char entry[PkgEntryHeaderSize];
         if (!readExactly(package, entry, PkgEntryHeaderSize) || getU16(entry) != PkgEntryMagic) {
-            return installFailed(InstallError::Corrupt, error);
+            return failed(InstallError::Corrupt, damaged);
         }
         const int pathLength = getU16(entry + 2);
         const qint64 dataLength = getU32(entry + 4);
         if (pathLength > PathLimit) {
-            return installFailed(InstallError::UnsafePath, error);
+            return failed(InstallError::UnsafePath, unsafePathText(QByteArray(pathLength, 'x')));
         }
         QByteArray path(pathLength, '\0');
         if (!readExactly(package, path.data(), pathLength)) {
-            return installFailed(InstallError::Corrupt, error);
+            return failed(InstallError::Corrupt, damaged);
         }
         const QStringList parts = safeParts(path);
         if (parts.isEmpty()) {
-            tcLogMessage(0, LogError, "PACKAGE ENTRY REFUSED: %s\n", path.constData());
-            return installFailed(InstallError::UnsafePath, error);
+            return failed(InstallError::UnsafePath, unsafePathText(path));
         }
         const QString target = prepareEntryPath(root, parts);
         if (target.isEmpty()) {
-            return installFailed(InstallError::UnsafePath, error);
+            return failed(InstallError::UnsafePath, unsafePathText(path));
         }
-        QFile out(target);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            return installFailed(InstallError::CannotCreate, error);
+        const QString shown = quoted(QString::fromUtf8(path));
+        tcSafeFile out(target);
+        if (!out.open()) {
+            return failed(InstallError::CannotCreate,
+                          QStringLiteral("%1 cannot be written: %2").arg(shown, out.reason()));
         }
         qint64 left = dataLength;
         while (left > 0 && !package.atEnd()) {
@@ -348,24 +435,33 @@ int pkg_install(tcIniStore &store, const QString &favorites, const QString &pack
             }
             left -= block.size();
             complement(block);
-            if (out.write(block) != block.size()) {
-                return installFailed(InstallError::CannotCreate, error);
+            if (!out.write(block)) {
+                break;
             }
         }
-        if (!out.flush() || out.error() != QFileDevice::NoError) {
-            return installFailed(InstallError::CannotCreate, error);
+        if (!out.commit()) {
+            return failed(InstallError::CannotCreate,
+                          QStringLiteral("%1 cannot be written: %2").arg(shown, out.reason()));
         }
-        out.close();
     }
 
     const QString final = QDir(favorites).filePath(name);
-    if (QFileInfo::exists(final) || QFileInfo(final).isSymLink() || !QDir().rename(root, final)) {
-        return installFailed(InstallError::CannotCreate, error);
+    if (QFileInfo::exists(final) || QFileInfo(final).isSymLink()) {
+        return failed(InstallError::CannotCreate,
+                      QStringLiteral("The folder %1 appeared meanwhile.").arg(quoted(name)));
+    }
+    if (!QDir().rename(root, final)) {
+        const int why = errno;
+        return failed(InstallError::CannotCreate,
+                      QStringLiteral("The folder %1 cannot be made: %2")
+                          .arg(quoted(name), QString::fromLocal8Bit(std::strerror(why))));
     }
     work.setAutoRemove(false);
     if (pkg_list_add(store, name) != 0) {
         QDir(final).removeRecursively();
-        return installFailed(InstallError::CannotRecord, error);
+        return failed(InstallError::CannotRecord,
+                      QStringLiteral("The list of installed packages cannot keep the name %1.")
+                          .arg(quoted(name)));
     }
     if (installedName) {
         *installedName = name;
@@ -523,7 +619,8 @@ QByteArray fpp_reserved_image(int slot)
 }
 
 int fpp_write(const QString &packageFile, const QList<int> &slotList,
-              const std::function<bool(int index, int slot, tcFppSource &entry)> &source)
+              const std::function<bool(int index, int slot, tcFppSource &entry)> &source,
+              QString *reason)
 {
     QByteArray out;
     putU32(out, FppMagic);
@@ -549,7 +646,7 @@ int fpp_write(const QString &packageFile, const QList<int> &slotList,
         out.append(complemented(entry.name));
         out.append(complemented(entry.image));
     }
-    return writeWholeFile(packageFile, out);
+    return writeWholeFile(packageFile, out, reason);
 }
 
 // ---- slot ranges -------------------------------------------------------------------------------
@@ -627,17 +724,32 @@ QList<tcAutoloadResult> pkg_autoload(tcIniStore &store, const QString &autoloadF
 {
     QList<tcAutoloadResult> results;
     const QDir autoload(autoloadFolder);
-    const QStringList packages = autoload.entryList({QStringLiteral("*.pkg")},
-                                                    QDir::Files | QDir::NoSymLinks, QDir::Name);
-    for (const QString &package : packages) {
+    // Everything named like a package is looked at, so that what cannot be installed (a link,
+    // a pipe, a folder) is told instead of passed over.
+    const QFileInfoList entries = autoload.entryInfoList(
+        {QStringLiteral("*.pkg")},
+        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &info : entries) {
         tcAutoloadResult result;
-        result.package = package;
-        result.rc = pkg_install(store, favorites, autoload.filePath(package), &result.error);
+        result.package = info.fileName();
+        if (info.isSymLink() || !info.isFile()) {
+            result.rc = -1;
+            result.skipped = true;
+            result.reason = info.isSymLink() ? QStringLiteral("It is a symbolic link; only "
+                                                              "package files are installed.")
+                            : info.isDir()   ? QStringLiteral("It is a folder, not a package file.")
+                                             : QStringLiteral("It is not a plain file.");
+            tcLogMessage(0, LogError, "AUTOLOAD SKIPPED: %s\n", qPrintable(result.package));
+            results.append(result);
+            continue;
+        }
+        result.rc =
+            pkg_install(store, favorites, info.filePath(), &result.error, nullptr, &result.reason);
         if (result.rc == 0) {
-            QFile::remove(autoload.filePath(package));
+            QFile::remove(info.filePath());
         } else {
-            result.keptAs = keepFailedPackage(autoload, package);
-            tcLogMessage(0, LogError, "AUTOLOAD FAILED: %s\n", qPrintable(package));
+            result.keptAs = keepFailedPackage(autoload, result.package);
+            tcLogMessage(0, LogError, "AUTOLOAD FAILED: %s\n", qPrintable(result.package));
         }
         results.append(result);
     }

@@ -50,8 +50,9 @@ enum class InstallError {
 
 // Writes a package of the folder's tree: the folder's own "*.q9" and "q9_pset_idx.txt" files
 // first, then each sub-folder the same way (symbolic links are not followed). The file is
-// written atomically: 0, or -1 when it cannot be written (an old file of that name stays).
-int pkg_build(const QString &packageFile, const QString &folder);
+// written atomically: 0, or -1 when it cannot be written (an old file of that name stays; the
+// reason in plain words in *reason when given).
+int pkg_build(const QString &packageFile, const QString &folder, QString *reason = nullptr);
 
 // The folder name an install of this package would take: its base name, or the base name
 // followed by " (2)" to " (9)" when that is a listed package or an existing folder. Empty when
@@ -64,9 +65,11 @@ QString pkg_install_name(const tcIniStore &store, const QString &favorites,
 // that is renamed into place only when the whole package was read, so a failed install leaves
 // nothing behind. Entry paths that are absolute, name a drive, hold a ".." or "." part, pass
 // through a symbolic link or are longer than 1023 bytes fail the install. 0 or -1; the reason
-// goes to *error when given, the new folder's name to *installedName.
+// goes to *error when given, the new folder's name to *installedName, and the reason in plain
+// words (the entry refused, the system's text for a file that could not be written) to *reason.
 int pkg_install(tcIniStore &store, const QString &favorites, const QString &packageFile,
-                tcPackage::InstallError *error = nullptr, QString *installedName = nullptr);
+                tcPackage::InstallError *error = nullptr, QString *installedName = nullptr,
+                QString *reason = nullptr);
 
 // The box text for a failed install whose reason the user should know beyond the caller's
 // "Unable to install preset package" (the wrong-magic text); empty for the others.
@@ -129,9 +132,11 @@ QByteArray fpp_reserved_image(int slot);
 // Writes a factory package of the slotList in the given order. source(index, slot) gives each
 // entry (the caller fetches used slotList from the processor and returns false to give up, for
 // example when the fetch failed or was cancelled). Written atomically: 0, or -1 when the file
-// cannot be written or the source gave up (no file is left then).
+// cannot be written or the source gave up (no file is left then; why the file could not be
+// written goes to *reason when given).
 int fpp_write(const QString &packageFile, const QList<int> &slotList,
-              const std::function<bool(int index, int slot, tcFppSource &entry)> &source);
+              const std::function<bool(int index, int slot, tcFppSource &entry)> &source,
+              QString *reason = nullptr);
 
 // ---- slot ranges -------------------------------------------------------------------------------
 
@@ -147,12 +152,16 @@ struct tcAutoloadResult
     QString package;                 // the file name in the autoload folder
     int rc = 0;                      // pkg_install's result
     tcPackage::InstallError error{}; // its reason when it failed
+    QString reason;                  // the reason in plain words when it failed
+    bool skipped = false;            // not a package file (a link, a pipe, a folder): left alone
     QString keptAs;                  // a failed package's new path ("autoload/failed/..."), or
                                      // empty when it could not be moved and stayed where it was
 };
 
 // Installs every "*.pkg" file of the autoload folder (name order). An installed package file
 // is deleted; one whose install failed is moved into the "failed" folder beside it (renamed
-// " (2)" and on when the name is taken there) so the user's file is never lost.
+// " (2)" and on when the name is taken there) so the user's file is never lost. Entries named
+// "*.pkg" that are not plain files (links, pipes, folders) are left where they are and given
+// as skipped.
 QList<tcAutoloadResult> pkg_autoload(tcIniStore &store, const QString &autoloadFolder,
                                      const QString &favorites);

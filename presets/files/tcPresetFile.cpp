@@ -272,7 +272,7 @@ void readRecords(const uint8_t *body, qsizetype length, tcRc4 &cipher, tcSetting
     }
 }
 
-QByteArray readFile(const QString &path, bool *ok)
+QByteArray readFile(const QString &path, bool *ok, QString *reason)
 {
     // A pipe or a device under a preset's name (a link in the favorites can point anywhere)
     // must not block the program on opening or reading it.
@@ -280,6 +280,9 @@ QByteArray readFile(const QString &path, bool *ok)
     const std::unique_ptr<QFile> opened = tcOpenRegularFile(path, -1, &error);
     if (!opened) {
         *ok = false;
+        if (reason) {
+            *reason = error;
+        }
         return {};
     }
     QFile &file = *opened;
@@ -292,6 +295,9 @@ QByteArray readFile(const QString &path, bool *ok)
             file.read(block, std::min<qint64>(sizeof block, PsetFileSizeLimit - data.size()));
         if (got <= 0) {
             *ok = got == 0;
+            if (!*ok && reason) {
+                *reason = file.errorString();
+            }
             return data;
         }
         data.append(block, qsizetype(got));
@@ -304,16 +310,27 @@ QByteArray readFile(const QString &path, bool *ok)
 
 // ---- writing -----------------------------------------------------------------------------------
 
+QByteArray pset_header_name(const PSET_SUMMARY &summary)
+{
+    QByteArray name(summary.name, qsizetype(summary.name_length()));
+    for (char &c : name) {
+        // A line break would end the header early and shift the body; a colon would end the
+        // name there for every reader.
+        if (c == '\r' || c == '\n') {
+            c = ' ';
+        } else if (c == ':') {
+            c = PsetColonStandIn;
+        }
+    }
+    return name;
+}
+
 QByteArray pset_encode(const PSET_SUMMARY &summary, const tcSettings &settings, uint32_t time,
                        const tcPresetKey::Key &key)
 {
     QByteArray header(PsetHeaderTag);
     header += ':';
-    // A line break inside a name would end the header early and shift the body.
-    for (size_t i = 0; i < summary.name_length(); ++i) {
-        const char c = summary.name[i];
-        header += (c == '\r' || c == '\n') ? ' ' : c;
-    }
+    header += pset_header_name(summary);
     header += ": \n";
 
     const tcParamCatalogue &table = settings.catalogue();
@@ -343,12 +360,13 @@ int pset_write_stream(QIODevice &out, const PSET_SUMMARY &summary, const tcSetti
     return out.write(data) == data.size() ? 0 : -1;
 }
 
-int pset_write(const QString &path, const PSET_SUMMARY &summary, const tcSettings &settings)
+int pset_write(const QString &path, const PSET_SUMMARY &summary, const tcSettings &settings,
+               QString *reason)
 {
     const auto now = uint32_t(QDateTime::currentSecsSinceEpoch() & 0xFFFFFFFF);
     QString error;
     if (tcSafeFile::writeFile(path, pset_encode(summary, settings, now),
-                              tcSafeFile::DefaultPermissions, &error) != 0) {
+                              tcSafeFile::DefaultPermissions, &error, reason) != 0) {
         tcLogMessage(0, LogError, "PRESET WRITE FAILED: %s (%s)\n", qPrintable(path),
                      qPrintable(error));
         return -1;
@@ -391,21 +409,21 @@ int pset_decode(const QByteArray &data, PSET_SUMMARY &summary, tcSettings *setti
     return tcPsetCode::Ok;
 }
 
-int pset_read_summary(const QString &path, PSET_SUMMARY &summary)
+int pset_read_summary(const QString &path, PSET_SUMMARY &summary, QString *reason)
 {
     bool ok = false;
-    const QByteArray data = readFile(path, &ok);
+    const QByteArray data = readFile(path, &ok, reason);
     if (!ok) {
         return tcPsetCode::Unreadable;
     }
     return pset_decode(data, summary, nullptr);
 }
 
-int pset_read(const QString &path, PSET_SUMMARY &summary, tcSettings &settings)
+int pset_read(const QString &path, PSET_SUMMARY &summary, tcSettings &settings, QString *reason)
 {
     summary.clear();
     bool ok = false;
-    const QByteArray data = readFile(path, &ok);
+    const QByteArray data = readFile(path, &ok, reason);
     if (!ok) {
         return tcPsetCode::Unreadable;
     }
@@ -418,14 +436,14 @@ int pset_read(const QString &path, PSET_SUMMARY &summary, tcSettings &settings)
     return tcPsetCode::Ok;
 }
 
-int pset_rename_file(const QString &path, const char *newName)
+int pset_rename_file(const QString &path, const char *newName, QString *reason)
 {
     PSET_SUMMARY summary;
     SETTINGS settings;
-    const int code = pset_read(path, summary, settings);
+    const int code = pset_read(path, summary, settings, reason);
     if (code != tcPsetCode::Ok) {
         return code;
     }
     summary.set_name(newName);
-    return pset_write(path, summary, settings);
+    return pset_write(path, summary, settings, reason);
 }

@@ -28,6 +28,13 @@ inline constexpr int PsetLineLimit = 1023;    // characters of one line the read
 inline constexpr int PsetBodyHeaderSize = 92; // time, reserved3, reserved4, block_a, block_b
 inline constexpr qint64 PsetFileSizeLimit = 16 * 1024 * 1024;
 
+// A colon ends the name in the header line, so a name holding one (processor names are never
+// checked) is written with this character in its place; the processor keeps the full name.
+inline constexpr char PsetColonStandIn = '_';
+
+// The name as the header line carries it: line breaks become blanks and colons the stand-in.
+QByteArray pset_header_name(const PSET_SUMMARY &summary);
+
 // The whole file as bytes. The time is the moment of writing in seconds since 1970 (low 32 bits).
 QByteArray pset_encode(const PSET_SUMMARY &summary, const tcSettings &settings, uint32_t time,
                        const tcPresetKey::Key &key = tcPresetKey::key());
@@ -38,22 +45,27 @@ int pset_decode(const QByteArray &data, PSET_SUMMARY &summary, tcSettings *setti
                 const tcPresetKey::Key &key = tcPresetKey::key());
 
 // Name, reserved3, reserved4 and both blocks from the header and the start of the body (the
-// body fields a truncated file lacks read as 0). 0, 1 (not a preset file) or -1 (unreadable).
-int pset_read_summary(const QString &path, PSET_SUMMARY &summary);
+// body fields a truncated file lacks read as 0). 0, 1 (not a preset file) or -1 (unreadable,
+// with the system's reason in *reason when given).
+int pset_read_summary(const QString &path, PSET_SUMMARY &summary, QString *reason = nullptr);
 
 // Full read into a summary (cleared first; used = 1 and the checksums of the container after
 // the read) and a container, which should be fresh: parameters the file lacks keep their
-// values. Values go in with origin 4 and are clamped like any value. 0, 1 or -1.
-int pset_read(const QString &path, PSET_SUMMARY &summary, tcSettings &settings);
+// values. Values go in with origin 4 and are clamped like any value. 0, 1 or -1 (the reason in
+// *reason when given).
+int pset_read(const QString &path, PSET_SUMMARY &summary, tcSettings &settings,
+              QString *reason = nullptr);
 
 // Writes a binary preset file atomically, replacing any file of that name. 0, or -1 when the
-// file could not be written (the old file, if any, is then left as it was).
-int pset_write(const QString &path, const PSET_SUMMARY &summary, const tcSettings &settings);
+// file could not be written (the old file, if any, is then left as it was; the reason in plain
+// words, such as "No space left on device", goes to *reason when given).
+int pset_write(const QString &path, const PSET_SUMMARY &summary, const tcSettings &settings,
+               QString *reason = nullptr);
 
 // The same bytes into an open device. 0, or -1 when not every byte could be written.
 int pset_write_stream(QIODevice &out, const PSET_SUMMARY &summary, const tcSettings &settings);
 
 // Reads the file, gives it the new name and writes it back to the same path (the file keeps its
 // file name). A file that does not read as a preset file is left alone and its code returned;
-// -1 when it cannot be written.
-int pset_rename_file(const QString &path, const char *newName);
+// -1 when it cannot be read or written (the reason in *reason when given).
+int pset_rename_file(const QString &path, const char *newName, QString *reason = nullptr);

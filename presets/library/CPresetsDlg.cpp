@@ -1,5 +1,6 @@
 #include "CPresetsDlg.h"
 
+#include "tcIniStore.h"
 #include "tcPDlgArcBox.h"
 #include "tcPDlgFavFilesBox.h"
 #include "tcPDlgFavFoldersBox.h"
@@ -7,16 +8,19 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSplitter>
+
+#include <algorithm>
 
 CPresetsDlg::CPresetsDlg(bool onLine, QWidget *parent, const tcLibraryContext &context)
     : QDialog(parent), m_onLine(onLine), m_context(context)
 {
     setObjectName(QStringLiteral("CPresetsDlg"));
-    resize(450, 400);
     setSizeGripEnabled(true);
     setWindowTitle(QStringLiteral("Preset Library"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -48,7 +52,6 @@ CPresetsDlg::CPresetsDlg(bool onLine, QWidget *parent, const tcLibraryContext &c
         QStringLiteral("Favorite preset files contained in the folder selected above."));
     m_files->setAccessibleName(QStringLiteral("Favorite preset files"));
     m_vsplit->addWidget(m_files);
-    m_vsplit->setSizes({1000, 3000});
 
     m_menuBar = new QMenuBar(this);
     layout->setMenuBar(m_menuBar);
@@ -71,7 +74,101 @@ CPresetsDlg::CPresetsDlg(bool onLine, QWidget *parent, const tcLibraryContext &c
     m_arc->populate();
     m_arc->resizeColumnToContents(0);
     m_arc->resizeColumnToContents(1);
+    restoreLayout();
     m_files->setFocus();
+}
+
+namespace {
+constexpr const char *LayoutSection = "LIBRARY";
+
+// "a,b" of two positive numbers.
+QList<int> readPair(const tcIniStore *store, const char *key)
+{
+    if (!store) {
+        return {};
+    }
+    const QStringList parts =
+        QString::fromStdString(store->getText(LayoutSection, key, "")).split(QLatin1Char(','));
+    if (parts.size() != 2) {
+        return {};
+    }
+    bool okA = false;
+    bool okB = false;
+    const int a = parts[0].toInt(&okA);
+    const int b = parts[1].toInt(&okB);
+    if (!okA || !okB || a <= 0 || b <= 0 || a > 100000 || b > 100000) {
+        return {};
+    }
+    return {a, b};
+}
+
+void writePair(tcIniStore *store, const char *key, int a, int b)
+{
+    store->setText(LayoutSection, key, QStringLiteral("%1,%2").arg(a).arg(b).toUtf8().constData());
+}
+} // namespace
+
+void CPresetsDlg::restoreLayout()
+{
+    const QScreen *screen = parentWidget() && parentWidget()->screen()
+                                ? parentWidget()->screen()
+                                : QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() : QSize(1024, 768);
+    // The first time: as much of a large screen as shows a good part of a big favorites tree,
+    // never less than the classic 450 x 400 nor more than the screen.
+    QSize size(std::clamp(room.width() * 6 / 10, 450, 1000),
+               std::clamp(room.height() * 3 / 4, 400, 800));
+    if (const QList<int> kept = readPair(m_context.store, "size"); !kept.isEmpty()) {
+        size = QSize(kept[0], kept[1]);
+    }
+    size = size.boundedTo(room).expandedTo(minimumSizeHint());
+    resize(size);
+    const QList<int> across = readPair(m_context.store, "hsplit");
+    m_hsplit->setSizes(across.isEmpty() ? QList<int>{size.width() * 2 / 5, size.width() * 3 / 5}
+                                        : across);
+    const QList<int> down = readPair(m_context.store, "vsplit");
+    m_vsplit->setSizes(down.isEmpty() ? QList<int>{2000, 3000} : down);
+}
+
+void CPresetsDlg::saveLayout()
+{
+    if (!m_context.store) {
+        return;
+    }
+    writePair(m_context.store, "size", width(), height());
+    const QList<int> across = m_hsplit->sizes();
+    const QList<int> down = m_vsplit->sizes();
+    if (across.size() == 2 && across[0] > 0 && across[1] > 0) {
+        writePair(m_context.store, "hsplit", across[0], across[1]);
+    }
+    if (down.size() == 2 && down[0] > 0 && down[1] > 0) {
+        writePair(m_context.store, "vsplit", down[0], down[1]);
+    }
+    m_context.store->flush();
+}
+
+void CPresetsDlg::done(int result)
+{
+    if (isVisible()) {
+        saveLayout();
+    }
+    QDialog::done(result);
+}
+
+void CPresetsDlg::slot_set_on_line(bool on)
+{
+    if (on == m_onLine) {
+        return;
+    }
+    m_onLine = on;
+    for (tcPDlgListBox *pane :
+         {static_cast<tcPDlgListBox *>(m_arc), static_cast<tcPDlgListBox *>(m_folders),
+          static_cast<tcPDlgListBox *>(m_files)}) {
+        pane->set_on_line(on);
+    }
+    if (on) {
+        m_arc->resizeColumnToContents(1);
+    }
 }
 
 CPresetsDlg::~CPresetsDlg()

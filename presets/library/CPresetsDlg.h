@@ -71,8 +71,18 @@ public slots:
     void slot_archive_selection_changed();
     void slot_ptree_change();
     void slot_populate_arc_list();
+    // The link came or went: the processor pane follows it while the library is open.
+    void slot_set_on_line(bool on);
+
+protected:
+    // The size and the splitter positions are kept in the main store when the library closes.
+    void done(int result) override;
 
 private:
+    // The size of the last run, or one that suits the screen; the same for the splitters.
+    void restoreLayout();
+    void saveLayout();
+
     bool m_onLine;
     tcLibraryContext m_context;
     bool m_refreshSuspended = false;

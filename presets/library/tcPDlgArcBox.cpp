@@ -156,6 +156,13 @@ void tcPDlgArcBox::populate()
     emit itemSelectionChanged();
 }
 
+void tcPDlgArcBox::set_on_line(bool on)
+{
+    setEnabled(on);
+    populate();
+    tcPDlgListBox::set_on_line(on);
+}
+
 QList<int> tcPDlgArcBox::selected_slots() const
 {
     QList<int> chosen;

@@ -22,6 +22,8 @@ public:
     // Refills the rows from the processor preset table; the selected slots stay selected.
     void populate();
 
+    // Enabled while the link is up; refilled from the table as it is then.
+    void set_on_line(bool on) override;
     void add_menus(QMenuBar *bar) override;
     void update_actions() override;
     QStringList selected_ids() override;

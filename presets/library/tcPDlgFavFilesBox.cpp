@@ -2,6 +2,8 @@
 
 #include "CPresetRenameDlg.h"
 #include "CPresetsDlg.h"
+#include "tcFailureBox.h"
+#include "tcFileWork.h"
 #include "tcPDlgFavFoldersBox.h"
 #include "tcPresetError.h"
 #include "tcPresetFile.h"
@@ -15,11 +17,13 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 
 namespace {
 constexpr int HeaderTail = 25;
@@ -133,9 +137,21 @@ void tcPDlgFavFilesBox::populate(const QString &folder)
         return;
     }
     const tcPresetIcons icons;
+    // Made first and added at once: one insertion for the whole folder, however large.
+    QList<QTreeWidgetItem *> items;
+    QString indexFailure;
     for (const tcPresetFileItem &file :
-         folder_list_preset_items(folder, context.favorites, *context.store)) {
-        add_preset_file_item(this, nullptr, file, icons);
+         folder_list_preset_items(folder, context.favorites, *context.store, &indexFailure)) {
+        items.append(add_preset_file_item(nullptr, nullptr, file, icons));
+    }
+    addTopLevelItems(items);
+    // Listing a folder adds its new files to its index. When that cannot be written (a full
+    // disk) the user hears it once per folder, after the listing has shown.
+    if (!indexFailure.isEmpty() && !m_indexToldFor.contains(folder)) {
+        m_indexToldFor.insert(folder);
+        QTimer::singleShot(0, this, [this, folder, indexFailure] {
+            tellOrderNotSaved(this, QStringLiteral("Error"), folder, indexFailure);
+        });
     }
 }
 
@@ -185,16 +201,47 @@ QStringList tcPDlgFavFilesBox::selected_ids()
 void tcPDlgFavFilesBox::load_entries(const QStringList &ids, tcPresetList &list)
 {
     QPointer<tcPDlgFavFilesBox> self(this);
-    for (const QString &path : ids) {
+    QStringList unreadable;
+    int firstCode = tcPsetCode::Ok;
+    QString firstReason;
+    tcFileWork work(presetsDialog(), int(ids.size()));
+    for (int i = 0; i < ids.size(); ++i) {
+        const QString &path = ids[i];
+        if (!work.next(i, QFileInfo(path).completeBaseName())) {
+            break;
+        }
         PSET_SUMMARY summary;
         SETTINGS settings;
-        const int code = pset_read(path, summary, settings);
+        QString reason;
+        const int code = pset_read(path, summary, settings, &reason);
         if (code != tcPsetCode::Ok) {
-            pset_report_error_after(
-                self, QStringLiteral("Error copying preset:\n") + path + QLatin1Char('\n'), code);
+            if (unreadable.isEmpty()) {
+                firstCode = code;
+                firstReason = reason;
+            }
+            unreadable.append(QDir::toNativeSeparators(path));
             continue;
         }
         list.append(summary, settings);
+    }
+    work.finish();
+    if (work.cancelled()) {
+        // What was read before Cancel is not what was asked for: nothing is copied.
+        list.clear();
+        return;
+    }
+    // Told once, however many files could not be read.
+    if (unreadable.size() == 1) {
+        pset_report_file_error(self, QStringLiteral("Error copying preset:"), unreadable.first(),
+                               firstCode, firstReason);
+    } else if (unreadable.size() > 1) {
+        tcFailure failure;
+        failure.what = QStringLiteral("Error copying presets: %1 files could not be read.")
+                           .arg(unreadable.size());
+        failure.reason =
+            firstReason.isEmpty() ? QString::fromLatin1(pset_code_text(firstCode)) : firstReason;
+        failure.details = unreadable;
+        tcShowFailure(self, failure);
     }
 }
 
@@ -248,35 +295,77 @@ void tcPDlgFavFilesBox::slot_delete()
 {
     // Paths, not items: the pane may be refilled while a box is open.
     QStringList paths;
-    QString text = QStringLiteral("Are you sure you wish to delete the presets?\n");
+    QStringList names;
     for (QTreeWidgetItem *item : selectedItems()) {
         paths.append(tcPresetItem::path(item));
-        text += QStringLiteral("    ") + item->text(0) + QLatin1Char('\n');
+        names.append(item->text(0));
     }
     if (paths.isEmpty()) {
         return;
     }
     QPointer<tcPDlgFavFilesBox> self(this);
-    QMessageBox question(QMessageBox::Question, QStringLiteral("Delete presets"), text,
+    // A long selection shows its first names; the details area holds them all, so the box
+    // stays on the screen.
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Delete presets"),
+                         QStringLiteral("Are you sure you wish to delete the presets?\n") +
+                             tcListInBox(names) + QLatin1Char('\n'),
                          QMessageBox::Yes | QMessageBox::No);
+    question.setTextFormat(Qt::PlainText);
+    const QString details = tcListInDetails(names);
+    if (!details.isEmpty()) {
+        question.setDetailedText(details);
+    }
     question.setDefaultButton(QMessageBox::No);
     if (question.exec() == QMessageBox::No || !self) {
         return;
     }
     QStringList failed;
-    for (const QString &path : paths) {
-        if (!QFile::remove(path)) {
+    QString failure;
+    QHash<QString, QStringList> removed; // folder: file names
+    QSet<QString> gone;
+    tcFileWork work(presetsDialog(), int(paths.size()));
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString &path = paths[i];
+        if (!work.next(i, names[i])) {
+            break;
+        }
+        QFile file(path);
+        if (!file.remove()) {
             failed.append(QDir::toNativeSeparators(path));
+            if (failure.isEmpty()) {
+                failure = file.errorString();
+            }
             continue;
         }
-        idx_remove(fileFolder(path), fileName(path));
-        delete itemForPath(path);
+        removed[fileFolder(path)].append(fileName(path));
+        gone.insert(path);
+    }
+    work.finish();
+    QStringList unordered;
+    QString orderReason;
+    for (auto it = removed.cbegin(); it != removed.cend(); ++it) {
+        if (idx_remove_all(it.key(), it.value(), &orderReason) != 0) {
+            unordered.append(it.key());
+        }
+    }
+    if (!self) {
+        return;
+    }
+    for (int row = topLevelItemCount() - 1; row >= 0; --row) {
+        if (gone.contains(tcPresetItem::path(topLevelItem(row)))) {
+            delete takeTopLevelItem(row);
+        }
     }
     if (!failed.isEmpty()) {
-        QMessageBox::warning(this, QStringLiteral("Delete presets"),
-                             QStringLiteral("These presets could not be deleted:\n") +
-                                 failed.join(QLatin1Char('\n')),
-                             QMessageBox::Ok);
+        tcFailure box;
+        box.title = QStringLiteral("Delete presets");
+        box.what = QStringLiteral("These presets could not be deleted:");
+        box.reason = failure;
+        box.details = failed;
+        tcShowFailure(this, box);
+    }
+    for (const QString &folder : unordered) {
+        tellOrderNotSaved(this, QStringLiteral("Error"), folder, orderReason);
     }
     if (self) {
         update_actions();
@@ -297,6 +386,7 @@ void tcPDlgFavFilesBox::slot_rename()
     }
     QPointer<tcPDlgFavFilesBox> self(this);
     QStringList unordered;
+    QString orderReason;
     CPresetRenameDlg dialog(CPresetRenameDlg::FavoriteFile, this);
     for (int i = 0; i < paths.size(); ++i) {
         dialog.setName(names[i]);
@@ -317,33 +407,37 @@ void tcPDlgFavFilesBox::slot_rename()
                                   QMessageBox::Ok);
             continue;
         }
-        if (!QFile::rename(oldPath, newPath)) {
-            QMessageBox::critical(this, QStringLiteral("Error"),
-                                  QStringLiteral("Unable to rename file."), QMessageBox::Ok);
+        QFile file(oldPath);
+        if (!file.rename(newPath)) {
+            tcFailure failure;
+            failure.what = QStringLiteral("Unable to rename file.");
+            failure.file = oldPath;
+            failure.reason = file.errorString();
+            failure.icon = QMessageBox::Critical;
+            tcShowFailure(this, failure);
             continue;
         }
-        const int code = pset_rename_file(newPath, dialog.name().constData());
+        QString reason;
+        const int code = pset_rename_file(newPath, dialog.name().constData(), &reason);
         if (QTreeWidgetItem *item = itemForPath(oldPath)) {
             item->setText(0, QString::fromLatin1(dialog.name()));
             item->setData(0, tcPresetItem::PathRole, newPath);
         }
-        if (idx_rename(folder, fileName(oldPath), newFile) != 0 && !unordered.contains(folder)) {
+        if (idx_rename(folder, fileName(oldPath), newFile, &orderReason) != 0 &&
+            !unordered.contains(folder)) {
             unordered.append(folder);
         }
         if (code != tcPsetCode::Ok) {
             // The file has its new file name; the name inside it could not be changed.
-            pset_report_error_after(this,
-                                    QStringLiteral("Unable to change the preset name in\n") +
-                                        newPath + QLatin1Char('\n'),
-                                    code);
+            pset_report_file_error(this, QStringLiteral("Unable to change the preset name in"),
+                                   newPath, code, reason);
         }
     }
     if (!self) {
         return;
     }
     for (const QString &folder : unordered) {
-        QMessageBox::warning(this, QStringLiteral("Error"), favorite_order_not_saved_text(folder),
-                             QMessageBox::Ok);
+        tellOrderNotSaved(this, QStringLiteral("Error"), folder, orderReason);
     }
     emit sig_ptree_change();
 }
@@ -368,13 +462,25 @@ void tcPDlgFavFilesBox::sort(bool up)
         std::reverse(selected.begin(), selected.end());
     }
     QSet<QString> names;
-    bool written = true;
+    // Every file of the pane lies in its folder: the moves go into the index in one pass.
+    QHash<QString, QStringList> moves; // folder: file names in the order they move
+    QStringList movedIn;
     for (QTreeWidgetItem *item : selected) {
         const QString path = tcPresetItem::path(item);
         names.insert(item->text(0));
-        const int result = up ? idx_move_up(fileFolder(path), fileName(path))
-                              : idx_move_down(fileFolder(path), fileName(path));
-        written = written && result == 0;
+        if (!moves.contains(fileFolder(path))) {
+            movedIn.append(fileFolder(path));
+        }
+        moves[fileFolder(path)].append(fileName(path));
+    }
+    bool written = true;
+    QString reason;
+    QString unsavedFolder;
+    for (const QString &folder : movedIn) {
+        if (idx_move_all(folder, moves.value(folder), up, &reason) != 0) {
+            written = false;
+            unsavedFolder = folder;
+        }
     }
     const tcPDlgFavFoldersBox *folders = presetsDialog()->foldersBox();
     const QTreeWidgetItem *folderItem = folders ? folders->selectedFolder() : nullptr;
@@ -395,9 +501,7 @@ void tcPDlgFavFilesBox::sort(bool up)
     }
     update_actions();
     if (!written) {
-        QMessageBox::warning(this, QStringLiteral("Error"),
-                             QStringLiteral("The order of the presets could not be saved."),
-                             QMessageBox::Ok);
+        tellOrderNotSaved(this, QStringLiteral("Error"), unsavedFolder, reason);
     }
 }
 
@@ -445,9 +549,11 @@ void tcPDlgFavFilesBox::report(Report kind)
         }
         PSET_SUMMARY summary;
         SETTINGS settings;
-        const int code = pset_read(path, summary, settings);
+        QString reason;
+        const int code = pset_read(path, summary, settings, &reason);
         if (code != tcPsetCode::Ok) {
-            pset_report_error(this, "Error taking preset:\n%s", code);
+            pset_report_file_error(this, QStringLiteral("Error taking preset:"), path, code,
+                                   reason);
             continue;
         }
         show_report(kind, settings, summary, presets.relativeFilePath(path),

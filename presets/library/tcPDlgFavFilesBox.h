@@ -2,6 +2,8 @@
 
 #include "tcPDlgListBox.h"
 
+#include <QSet>
+
 class QMenu;
 
 // The header the file pane shows for a folder: its path below the presets folder, cut to its
@@ -66,6 +68,7 @@ private:
     QTreeWidgetItem *itemForPath(const QString &path) const;
 
     QString m_folder;
+    QSet<QString> m_indexToldFor; // folders whose index could not be written, told once
     QAction *m_save;
     QAction *m_take;
     QAction *m_copy;

@@ -4,6 +4,9 @@
 #include "CPresetsDlg.h"
 #include "PresetsNewFolderDlg.h"
 #include "tcApIface.h"
+#include "tcFailureBox.h"
+#include "tcFileWork.h"
+#include "tcIniStore.h"
 #include "tcLiveSettings.h"
 #include "tcPackageFlows.h"
 #include "tcPackageList.h"
@@ -13,6 +16,7 @@
 #include "tcPresetSaveDlg.h"
 #include "tcPresetTransfer.h"
 #include "tcPresetTreeItems.h"
+#include "tcSafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +24,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSet>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <sys/stat.h>
 
 namespace {
 void information(QWidget *parent, const QString &title, const QString &text)
@@ -49,10 +59,15 @@ bool removeFolderTree(const QString &path)
 }
 } // namespace
 
-QString favorite_order_not_saved_text(const QString &folder)
+void tellOrderNotSaved(QWidget *parent, const QString &title, const QString &folder,
+                       const QString &reason)
 {
-    return QStringLiteral("The order of the presets in %1 could not be saved.")
-        .arg(QDir::toNativeSeparators(folder));
+    tcFailure failure;
+    failure.title = title;
+    failure.what = QStringLiteral("The order of the presets could not be saved.");
+    failure.file = QDir(folder).filePath(QString::fromLatin1(PsetIndexFileName));
+    failure.reason = reason;
+    tcShowFailure(parent, failure);
 }
 
 QString favorite_file_name(const PSET_SUMMARY &summary)
@@ -61,7 +76,8 @@ QString favorite_file_name(const PSET_SUMMARY &summary)
     bool printable = false;
     for (QChar &c : name) {
         const ushort u = c.unicode();
-        if (u < 0x20 || u == 0x7F || u == '/' || u == '\\') {
+        // ":" as in the header line inside the file, where it would end the name.
+        if (u < 0x20 || u == 0x7F || u == '/' || u == '\\' || u == ':') {
             c = QLatin1Char('_');
         } else if (u != ' ') {
             printable = true;
@@ -264,20 +280,34 @@ void tcPDlgFavFoldersBox::paste_entries(const tcPresetList &list)
     if (folder.isEmpty()) {
         return;
     }
+    // The folder item may go while the progress window lets events through (a refill).
+    const QPersistentModelIndex where(indexFromItem(item));
+    QPointer<tcPDlgFavFoldersBox> self(this);
+    const QDir dir(folder);
     QStringList failed;
-    bool orderKept = true;
+    QString failure;
+    QStringList pasted;
     // A file already in the folder is replaced by a pasted preset of its name, but two presets
     // of one name in the same paste both stay: the later one gets the first free "Name (n)".
     QSet<QString> written;
-    for (int i = 0; i < list.count(); ++i) {
+    const int count = list.count();
+    tcFileWork work(presetsDialog(), count);
+    // One flush to the disk for the whole paste instead of two per file.
+    std::optional<tcSafeFileBatch> batch;
+    if (count > 1) {
+        batch.emplace();
+    }
+    for (int i = 0; i < count; ++i) {
         const tcPresetList::Entry &entry = list.at(i);
         QString fileName = favorite_file_name(entry.summary);
+        if (!work.next(i, fileName.chopped(3))) {
+            break;
+        }
         if (written.contains(fileName)) {
             const QString stem = fileName.chopped(3);
             for (int n = 2;; ++n) {
                 fileName = QStringLiteral("%1 (%2).q9").arg(stem).arg(n);
-                if (!written.contains(fileName) &&
-                    !QFileInfo::exists(QDir(folder).filePath(fileName))) {
+                if (!written.contains(fileName) && !QFileInfo::exists(dir.filePath(fileName))) {
                     break;
                 }
             }
@@ -286,25 +316,43 @@ void tcPDlgFavFoldersBox::paste_entries(const tcPresetList &list)
         PSET_SUMMARY summary;
         summary.copy_from(entry.summary);
         summary.used = 1;
-        if (pset_write(QDir(folder).filePath(fileName), summary, entry.settings) != 0) {
+        QString reason;
+        if (pset_write(dir.filePath(fileName), summary, entry.settings, &reason) != 0) {
             failed.append(fileName);
+            if (failure.isEmpty()) {
+                failure = reason;
+            }
             continue;
         }
-        orderKept = idx_add(folder, fileName) == 0 && orderKept;
+        pasted.append(fileName);
     }
-    QStringList problems;
+    work.finish();
+    // One index write for the whole paste: a write per file would read and rewrite an index
+    // that grows with every file.
+    QString orderReason;
+    const bool orderKept = idx_add_all(folder, pasted, &orderReason) == 0;
+    batch.reset();
+    if (!self) {
+        return;
+    }
     if (!failed.isEmpty()) {
-        problems.append(QStringLiteral("These presets could not be written into %1:\n%2")
-                            .arg(QDir::toNativeSeparators(folder), failed.join('\n')));
+        tcFailure box;
+        box.title = QStringLiteral("Copy Files");
+        box.what = failed.size() == 1
+                       ? QStringLiteral("This preset could not be written into the folder:")
+                       : QStringLiteral("%1 presets could not be written into the folder:")
+                             .arg(failed.size());
+        box.file = folder;
+        box.reason = failure;
+        box.details = failed;
+        tcShowFailure(this, box);
     }
-    if (!orderKept) {
-        problems.append(favorite_order_not_saved_text(folder));
+    if (!orderKept && !pasted.isEmpty()) {
+        tellOrderNotSaved(this, QStringLiteral("Copy Files"), folder, orderReason);
     }
-    if (!problems.isEmpty()) {
-        QMessageBox::warning(this, QStringLiteral("Copy Files"),
-                             problems.join(QStringLiteral("\n\n")), QMessageBox::Ok);
+    if (QTreeWidgetItem *now = itemFromIndex(where)) {
+        refreshFiles(now);
     }
-    refreshFiles(item);
 }
 
 void tcPDlgFavFoldersBox::slot_new_folder()
@@ -326,9 +374,15 @@ void tcPDlgFavFoldersBox::slot_new_folder()
     item = itemFromIndex(where);
     if (answer == QDialog::Accepted && item) {
         const QString name = dialog.folderName();
-        if (!QDir(folder).mkdir(name)) {
-            information(this, QStringLiteral("New Folder"),
-                        QStringLiteral("Unable to create new folder"));
+        const QString path = QDir(folder).filePath(name);
+        if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0) {
+            tcFailure failure;
+            failure.title = QStringLiteral("New Folder");
+            failure.what = QStringLiteral("Unable to create new folder");
+            failure.file = path;
+            failure.reason = tcSystemErrorText(errno);
+            failure.icon = QMessageBox::Information;
+            tcShowFailure(this, failure);
             return;
         }
         tcPresetFolderNode node;
@@ -378,11 +432,14 @@ void tcPDlgFavFoldersBox::slot_save()
     // The channel now holds exactly what was written: its checksums are the settings' own, so
     // the preset name does not show as changed right after the save.
     summary.set_checksums(*settings);
-    if (pset_write(path, summary, *settings) != 0) {
-        QMessageBox::warning(this, QStringLiteral("Save preset"),
-                             QStringLiteral("Unable to write the preset file\n%1")
-                                 .arg(QDir::toNativeSeparators(path)),
-                             QMessageBox::Ok);
+    QString reason;
+    if (pset_write(path, summary, *settings, &reason) != 0) {
+        tcFailure failure;
+        failure.title = QStringLiteral("Save preset");
+        failure.what = QStringLiteral("Unable to write the preset file");
+        failure.file = path;
+        failure.reason = reason;
+        tcShowFailure(this, failure);
         return;
     }
     if (context.channelPreset) {
@@ -416,16 +473,31 @@ void tcPDlgFavFoldersBox::slot_rename()
         return;
     }
     const QFileInfo info(folder);
-    QDir parentDir = info.dir();
+    const QDir parentDir = info.dir();
     const QString newName = QString::fromLatin1(dialog.name());
+    const QString target = parentDir.filePath(newName);
     // A rename onto an existing name would replace an empty folder of that name.
-    const bool renamed =
-        newName == info.fileName() || (!QFileInfo::exists(parentDir.filePath(newName)) &&
-                                       parentDir.rename(info.fileName(), newName));
+    QString reason;
+    bool renamed = newName == info.fileName();
+    if (!renamed && (QFileInfo::exists(target) || QFileInfo(target).isSymLink())) {
+        reason = tcSystemErrorText(EEXIST);
+    } else if (!renamed) {
+        renamed = ::rename(QFile::encodeName(folder).constData(),
+                           QFile::encodeName(target).constData()) == 0;
+        if (!renamed) {
+            reason = tcSystemErrorText(errno);
+        }
+    }
     if (renamed) {
         populate();
     } else {
-        information(this, title, QStringLiteral("Access error renaming the folder."));
+        tcFailure failure;
+        failure.title = title;
+        failure.what = QStringLiteral("Access error renaming the folder.");
+        failure.file = folder;
+        failure.reason = reason;
+        failure.icon = QMessageBox::Information;
+        tcShowFailure(this, failure);
     }
     emit sig_ptree_change();
 }
@@ -467,7 +539,18 @@ void tcPDlgFavFoldersBox::slot_delete()
     }
     const tcLibraryContext &context = presetsDialog()->context();
     if (packageRoot && context.store) {
+        // Written at once, as an install writes it: a record left behind would protect a new
+        // folder of that name after the next start.
         pkg_list_remove(*context.store, QFileInfo(folder).fileName());
+        if (context.store->flush() != 0) {
+            tcFailure failure;
+            failure.title = title;
+            failure.what = QStringLiteral("The package folder was deleted, but the list of "
+                                          "installed packages could not be saved.");
+            failure.file = context.store->path();
+            failure.reason = context.store->lastFailure();
+            tcShowFailure(this, failure);
+        }
     }
     populate();
     emit sig_ptree_change();
@@ -479,7 +562,7 @@ void tcPDlgFavFoldersBox::slot_install_pkg()
     if (!context.store) {
         return;
     }
-    if (pkg_install_flow(presetsDialog(), *context.store, context.favorites)) {
+    if (pkg_install_flow(presetsDialog(), *context.store, context.favorites, context.data)) {
         populate();
         emit sig_ptree_change();
     }
@@ -489,6 +572,7 @@ void tcPDlgFavFoldersBox::slot_build_pkg()
 {
     const QString folder = folderOf(selectedFolder());
     if (!folder.isEmpty()) {
-        pkg_build_flow(presetsDialog(), folder);
+        const tcLibraryContext &context = presetsDialog()->context();
+        pkg_build_flow(presetsDialog(), folder, context.store, context.data);
     }
 }

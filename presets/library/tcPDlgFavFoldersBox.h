@@ -8,11 +8,13 @@ struct PSET_SUMMARY;
 // The file name a preset is written under in a favorites folder: its name followed by ".q9".
 // The name comes from the processor or from another file, so characters that would make it a
 // path or an unprintable name ("/", "\", control characters) become "_"; a name with nothing
-// printable gives "Preset".
+// printable gives "Preset". A ":" becomes "_" as well, as it does in the file's header line.
 QString favorite_file_name(const PSET_SUMMARY &summary);
 
-// Said when a folder's index file could not be written: its presets stay, their order not.
-QString favorite_order_not_saved_text(const QString &folder);
+// Said when a folder's index file could not be written: its presets stay, their order not. The
+// box names the index file and the reason.
+void tellOrderNotSaved(QWidget *parent, const QString &title, const QString &folder,
+                       const QString &reason);
 
 // The folder pane of the library: the favorites folder tree. It creates, renames and deletes
 // folders, saves the current channel into a folder, takes pasted and dropped presets, and

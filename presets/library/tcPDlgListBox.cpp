@@ -33,6 +33,12 @@ void tcPDlgListBox::setDragRunner(DragRunner runner)
     dragRunner() = std::move(runner);
 }
 
+void tcPDlgListBox::set_on_line(bool on)
+{
+    m_onLine = on;
+    update_actions();
+}
+
 tcPDlgListBox::tcPDlgListBox(CPresetsDlg *dialog, bool onLine, QWidget *parent)
     : QTreeWidget(parent), m_menu(new QMenu(this)), m_onLine(onLine), m_dialog(dialog)
 {

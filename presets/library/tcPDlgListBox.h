@@ -53,6 +53,8 @@ public:
     CPresetsDlg *presetsDialog() const { return m_dialog; }
     QMenu *contextMenu() const { return m_menu; }
     bool onLine() const { return m_onLine; }
+    // The link came or went while the library is open.
+    virtual void set_on_line(bool on);
 
     // The report actions of a pane that lists presets; none before makeReportActions.
     QAction *actionView() const { return m_view; }

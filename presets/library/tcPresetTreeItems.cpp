@@ -73,7 +73,7 @@ QTreeWidgetItem *add_preset_folder_item(QTreeWidget *tree, QTreeWidgetItem *pare
                                         const tcPresetFolderNode &node, const tcPresetIcons &icons)
 {
     auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
-    item->setText(0, node.name);
+    item->setText(0, preset_item_text(node.name));
     item->setIcon(0, icons.folder(node.inPackage, false));
     item->setData(0, tcPresetItem::TypeRole,
                   node.inPackage ? tcPresetItem::PackageFolder : tcPresetItem::FavoritesFolder);
@@ -81,15 +81,32 @@ QTreeWidgetItem *add_preset_folder_item(QTreeWidget *tree, QTreeWidgetItem *pare
     return item;
 }
 
+QString preset_item_text(QString name)
+{
+    // A file or folder name may hold line breaks and other control characters; a row shows
+    // them as visible marks, on one line.
+    for (QChar &c : name) {
+        const ushort u = c.unicode();
+        if (u == '\n' || u == '\r') {
+            c = QChar(0x21B5); // the return symbol
+        } else if (u < 0x20 || u == 0x7F) {
+            c = QChar(0xFFFD);
+        }
+    }
+    return name;
+}
+
 QTreeWidgetItem *add_preset_file_item(QTreeWidget *tree, QTreeWidgetItem *parent,
                                       const tcPresetFileItem &file, const tcPresetIcons &icons)
 {
-    auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+    auto *item = parent ? new QTreeWidgetItem(parent)
+                 : tree ? new QTreeWidgetItem(tree)
+                        : new QTreeWidgetItem;
     QString name = file.name;
     if (name.endsWith(QLatin1String(".q9"), Qt::CaseInsensitive)) {
         name.chop(3);
     }
-    item->setText(0, name);
+    item->setText(0, preset_item_text(name));
     item->setIcon(0, icons.file(file.inPackage));
     item->setData(0, tcPresetItem::TypeRole,
                   file.inPackage ? tcPresetItem::PackageFile : tcPresetItem::FavoriteFile);

@@ -46,10 +46,15 @@ struct tcPresetIcons
     QIcon docIcon, packageDocIcon, lockedDocIcon, hiddenDocIcon;
 };
 
+// The text a row shows for a file or folder name: on one line, a line break shown as a return
+// symbol and other control characters as replacement marks.
+QString preset_item_text(QString name);
+
 // A folder item (type 0x2001 or 0x2004, its path) under parent, or at the top of the tree.
 QTreeWidgetItem *add_preset_folder_item(QTreeWidget *tree, QTreeWidgetItem *parent,
                                         const tcPresetFolderNode &node, const tcPresetIcons &icons);
-// A preset file item: its base name (without ".q9"), type 0x2002 or 0x2008, its path.
+// A preset file item: its base name (without ".q9"), type 0x2002 or 0x2008, its path; under
+// parent, at the top of tree, or (both none) not yet in a tree.
 QTreeWidgetItem *add_preset_file_item(QTreeWidget *tree, QTreeWidgetItem *parent,
                                       const tcPresetFileItem &file, const tcPresetIcons &icons);
 // The folder and all folders below it; with a store, each folder's preset files too, after its

@@ -1,9 +1,11 @@
 #include "tcPackageFlows.h"
 
+#include "tcFailureBox.h"
 #include "tcGrabPushProgress.h"
 #include "tcIniStore.h"
 #include "tcLogMessage.h"
 #include "tcPackage.h"
+#include "tcPackageList.h"
 #include "tcPresetFile.h"
 #include "tcPresetGrabber.h"
 #include "tcPresetPusher.h"
@@ -14,6 +16,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -40,15 +43,51 @@ QString chooseFile(const tcPackageFileRequest &request)
         return chooser(request);
     }
     if (request.save) {
-        return QFileDialog::getSaveFileName(request.parent, request.title, request.defaultName,
+        const QString proposed = request.folder.isEmpty()
+                                     ? request.defaultName
+                                     : QDir(request.folder).filePath(request.defaultName);
+        return QFileDialog::getSaveFileName(request.parent, request.title, proposed,
                                             request.filter);
     }
-    return QFileDialog::getOpenFileName(request.parent, request.title, QString(), request.filter);
+    return QFileDialog::getOpenFileName(request.parent, request.title, request.folder,
+                                        request.filter);
 }
 
-void information(QWidget *parent, const QString &title, const QString &text)
+// Where the package file dialogs open: the folder of the last package built or installed, or
+// the data folder the first time.
+const char *const PackageFolderKey = "package_folder";
+
+QString packageFolder(const tcIniStore *store, const QString &dataFolder)
 {
-    QMessageBox::information(parent, title, text, QMessageBox::Ok);
+    if (store) {
+        const QString last =
+            QString::fromStdString(store->getText(PkgListSection, PackageFolderKey, ""));
+        if (!last.isEmpty() && QFileInfo(last).isDir()) {
+            return last;
+        }
+    }
+    return dataFolder;
+}
+
+void rememberPackageFolder(tcIniStore *store, const QString &file)
+{
+    if (!store) {
+        return;
+    }
+    store->setText(PkgListSection, PackageFolderKey,
+                   QFileInfo(file).absolutePath().toUtf8().constData());
+    store->flush();
+}
+
+void failed(QWidget *parent, const QString &title, const QString &what, const QString &file,
+            const QString &reason)
+{
+    tcFailure failure;
+    failure.title = title;
+    failure.what = what;
+    failure.file = file;
+    failure.reason = reason;
+    tcShowFailure(parent, failure);
 }
 
 QByteArray nameOf(const PSET_SUMMARY &summary)
@@ -124,60 +163,48 @@ QString fpp_install_question(const QList<int> &packageSlots, const tcPresetTable
            question;
 }
 
-void fpp_install_flow(QWidget *pane, tcPresetTransfer &transfer)
+namespace {
+
+// Off line nothing can be installed; told once, in the box of the install.
+bool connectedForInstall(QWidget *parent, const tcPresetContext &context, const QString &file)
 {
-    QPointer<QWidget> guard(pane);
-    const QString file = chooseFile(
-        {pane, QStringLiteral("Install Factory Preset Package"), QString(), FactoryFilter, false});
-    if (file.isEmpty()) {
-        return;
+    if (context.connected && context.connected()) {
+        return true;
     }
-    QMessageBox question(QMessageBox::Question, QStringLiteral("Install Factory Preset Package"),
-                         fpp_install_question(fpp_list_slots(file), *transfer.context().table),
-                         QMessageBox::Yes | QMessageBox::No, guard);
-    question.setDefaultButton(QMessageBox::Yes);
-    question.setEscapeButton(QMessageBox::No);
-    if (question.exec() != QMessageBox::Yes) {
-        return;
-    }
-    auto progress = std::make_unique<tcGrabPushProgress>(progressParent(guard));
-    progress->show();
-    const bool installed = fpp_install(guard, transfer, file, progress.get());
-    progress.reset();
-    if (!installed) {
-        information(guard, QStringLiteral("Error"),
-                    QStringLiteral("Unable to install factory preset package"));
-    }
+    failed(parent, FactoryTitle,
+           QStringLiteral("Must be connected to install a factory preset package"), file,
+           QString());
+    return false;
 }
 
-bool fpp_install(QWidget *pane, tcPresetTransfer &transfer, const QString &file,
-                 tcGrabPushProgress *progressWindow)
+// Reads the whole package; a file that is no good factory package is told in one box that
+// names it and says why. True when every entry read.
+bool readForInstall(QWidget *parent, const QString &file, std::vector<tcFppEntry> &entries,
+                    int *count)
+{
+    const tcFppReadResult read = fpp_read(file, entries, count);
+    if (read == tcFppReadResult::Ok) {
+        return true;
+    }
+    failed(parent, FactoryTitle, QStringLiteral("Unable to install factory preset package"), file,
+           fpp_read_messages(read).join(QLatin1Char('\n')));
+    return false;
+}
+
+// Stores each preset into its slot and factory-locks it, one at a time.
+bool installEntries(QPointer<QWidget> guard, tcPresetTransfer &transfer,
+                    const std::vector<tcFppEntry> &entries, int count,
+                    tcGrabPushProgress *progressWindow)
 {
     const tcPresetContext &context = transfer.context();
-    QPointer<QWidget> guard(pane);
     QPointer<tcGrabPushProgress> progress(progressWindow);
-    if (!context.connected || !context.connected()) {
-        information(guard, FactoryTitle,
-                    QStringLiteral("Must be connected to install a factory preset package"));
-        return false;
-    }
-
-    // The whole package is read before anything is sent, so a corrupt one changes nothing.
-    std::vector<tcFppEntry> entries;
-    int count = 0;
-    const tcFppReadResult read = fpp_read(file, entries, &count);
-    if (read != tcFppReadResult::Ok) {
-        for (const QString &text : fpp_read_messages(read)) {
-            information(guard, FactoryTitle, text);
-        }
-        return false;
-    }
     const int steps = std::max(count, int(entries.size())) + 1;
     report(progress, 0, steps, QStringLiteral("Reading Presets"));
 
     tcPresetPusher *pusher = context.pusher;
     CancelLink cancel(progressWindow, [pusher] { pusher->abort(tcWaitEnd::Cancelled); });
     QStringList missing;
+    QString uncertain;
     tcWaitEnd failure = tcWaitEnd::Answered;
     for (size_t d = 0; d < entries.size(); ++d) {
         const tcFppEntry &entry = entries[d];
@@ -197,8 +224,9 @@ bool fpp_install(QWidget *pane, tcPresetTransfer &transfer, const QString &file,
             transfer.send_lock(entry.slot, Unlocked);
         }
         tcWaitEnd end = tcWaitEnd::Answered;
-        if (transfer.push(progressParent(guard), entry.slot, *entry.settings, entry.summary,
-                          &end) != 0) {
+        bool sent = false;
+        if (transfer.push(progressParent(guard), entry.slot, *entry.settings, entry.summary, &end,
+                          &sent) != 0) {
             if (end == tcWaitEnd::Abandoned) {
                 return false; // the shared objects are gone
             }
@@ -210,13 +238,19 @@ bool fpp_install(QWidget *pane, tcPresetTransfer &transfer, const QString &file,
             if (!now.used || nameOf(now) != nameOf(entry.summary)) {
                 tcDebugMessage("fpp_install: slot %d was not stored", entry.slot);
                 failure = tcWaitEnd::None;
+                sent = false;
             }
         }
         if (failure != tcWaitEnd::Answered) {
             if (lockBefore != Unlocked) {
                 transfer.send_lock(entry.slot, lockBefore);
             }
-            missing.append(tcPresetTransfer::preset_label(entry.slot, entry.name));
+            const QString label = tcPresetTransfer::preset_label(entry.slot, entry.name);
+            if (sent) {
+                uncertain = label;
+            } else {
+                missing.append(label);
+            }
             continue;
         }
         transfer.send_lock(entry.slot, FactoryLocked);
@@ -224,40 +258,95 @@ bool fpp_install(QWidget *pane, tcPresetTransfer &transfer, const QString &file,
     if (context.summaryChanged) {
         context.summaryChanged();
     }
-    if (!missing.isEmpty()) {
+    if (!missing.isEmpty() || !uncertain.isEmpty()) {
         if (progress) {
             progress->hide();
         }
-        QString text = tcPresetTransfer::failure_text(false, failure, missing);
+        tcFailure box = tcPresetTransfer::failure(false, failure, missing, uncertain);
+        box.title = FactoryTitle;
         if (failure == tcWaitEnd::None) {
-            text = QStringLiteral("The processor did not take the preset.") + text;
+            box.what = QStringLiteral("The processor did not take the preset.");
         }
-        QMessageBox::warning(guard, FactoryTitle, text, QMessageBox::Ok);
+        tcShowFailure(guard, box);
         return false;
     }
     return true;
 }
 
+} // namespace
+
+void fpp_install_flow(QWidget *pane, tcPresetTransfer &transfer)
+{
+    QPointer<QWidget> guard(pane);
+    const QString file = chooseFile({pane, QStringLiteral("Install Factory Preset Package"),
+                                     QString(), FactoryFilter, false, QString()});
+    if (file.isEmpty()) {
+        return;
+    }
+    // The file is checked before anything is asked: a question about a file that cannot be
+    // installed would only lead to its error.
+    std::vector<tcFppEntry> entries;
+    int count = 0;
+    if (!connectedForInstall(guard, transfer.context(), file) ||
+        !readForInstall(guard, file, entries, &count)) {
+        return;
+    }
+    QList<int> packageSlots;
+    for (const tcFppEntry &entry : entries) {
+        packageSlots.append(entry.slot);
+    }
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Install Factory Preset Package"),
+                         fpp_install_question(packageSlots, *transfer.context().table),
+                         QMessageBox::Yes | QMessageBox::No, guard);
+    question.setDefaultButton(QMessageBox::Yes);
+    question.setEscapeButton(QMessageBox::No);
+    if (question.exec() != QMessageBox::Yes) {
+        return;
+    }
+    // The link may have gone while the question was up.
+    if (!connectedForInstall(guard, transfer.context(), file)) {
+        return;
+    }
+    auto progress = std::make_unique<tcGrabPushProgress>(progressParent(guard));
+    progress->show();
+    installEntries(guard, transfer, entries, count, progress.get());
+}
+
+bool fpp_install(QWidget *pane, tcPresetTransfer &transfer, const QString &file,
+                 tcGrabPushProgress *progressWindow)
+{
+    QPointer<QWidget> guard(pane);
+    // The whole package is read before anything is sent, so a corrupt one changes nothing.
+    std::vector<tcFppEntry> entries;
+    int count = 0;
+    if (!connectedForInstall(guard, transfer.context(), file) ||
+        !readForInstall(guard, file, entries, &count)) {
+        return false;
+    }
+    return installEntries(guard, transfer, entries, count, progressWindow);
+}
+
 void fpp_create_flow(QWidget *pane, tcPresetTransfer &transfer, const QList<int> &slotList)
 {
     QPointer<QWidget> guard(pane);
-    const QString file = chooseFile(
-        {pane, QStringLiteral("Build Factory Preset Package"), QString(), FactoryFilter, true});
+    const QString file = chooseFile({pane, QStringLiteral("Build Factory Preset Package"),
+                                     QString(), FactoryFilter, true, QString()});
     if (file.isEmpty()) {
         return;
     }
     auto progress = std::make_unique<tcGrabPushProgress>(progressParent(guard));
     progress->show();
-    const int result = fpp_create(guard, transfer, file, slotList, progress.get());
+    QString reason;
+    const int result = fpp_create(guard, transfer, file, slotList, progress.get(), &reason);
     progress.reset();
-    if (result != 0) {
-        information(guard, QStringLiteral("Error"),
-                    QStringLiteral("Unable to create factory preset package"));
+    if (result != 0 && !reason.isEmpty()) {
+        failed(guard, QStringLiteral("Error"),
+               QStringLiteral("Unable to create factory preset package"), file, reason);
     }
 }
 
 int fpp_create(QWidget *pane, tcPresetTransfer &transfer, const QString &file,
-               const QList<int> &slotList, tcGrabPushProgress *progressWindow)
+               const QList<int> &slotList, tcGrabPushProgress *progressWindow, QString *reason)
 {
     const tcPresetContext &context = transfer.context();
     QPointer<QWidget> guard(pane);
@@ -276,31 +365,35 @@ int fpp_create(QWidget *pane, tcPresetTransfer &transfer, const QString &file,
     tcWaitEnd failure = tcWaitEnd::Answered;
     QByteArray failedName;
     int failedSlot = -1;
-    const int result = fpp_write(file, slotList, [&](int i, int slot, tcFppSource &entry) {
-        if (!before[i].used) {
-            entry.name = fpp_reserved_name(slot);
+    QString writeReason;
+    const int result = fpp_write(
+        file, slotList,
+        [&](int i, int slot, tcFppSource &entry) {
+            if (!before[i].used) {
+                entry.name = fpp_reserved_name(slot);
+                report(progress, i, n, QString::fromLatin1(entry.name));
+                entry.image = fpp_reserved_image(slot);
+                return true;
+            }
+            entry.name = nameOf(before[i]);
             report(progress, i, n, QString::fromLatin1(entry.name));
-            entry.image = fpp_reserved_image(slot);
+            SETTINGS settings;
+            tcWaitEnd end = tcWaitEnd::Cancelled;
+            if (cancelled(progress) || transfer.grab(guard, slot, &settings, &end) != 0) {
+                failure = end;
+                failedName = entry.name;
+                failedSlot = slot;
+                return false;
+            }
+            // The slot as it is now: the summary that came with the settings, unless the slot was
+            // emptied while it travelled.
+            const PSET_SUMMARY current = context.table->entry(slot);
+            const PSET_SUMMARY &summary = current.used ? current : before[i];
+            entry.name = nameOf(summary);
+            entry.image = pset_encode(summary, settings, now);
             return true;
-        }
-        entry.name = nameOf(before[i]);
-        report(progress, i, n, QString::fromLatin1(entry.name));
-        SETTINGS settings;
-        tcWaitEnd end = tcWaitEnd::Cancelled;
-        if (cancelled(progress) || transfer.grab(guard, slot, &settings, &end) != 0) {
-            failure = end;
-            failedName = entry.name;
-            failedSlot = slot;
-            return false;
-        }
-        // The slot as it is now: the summary that came with the settings, unless the slot was
-        // emptied while it travelled.
-        const PSET_SUMMARY current = context.table->entry(slot);
-        const PSET_SUMMARY &summary = current.used ? current : before[i];
-        entry.name = nameOf(summary);
-        entry.image = pset_encode(summary, settings, now);
-        return true;
-    });
+        },
+        &writeReason);
     if (result == 0) {
         return 0;
     }
@@ -311,59 +404,108 @@ int fpp_create(QWidget *pane, tcPresetTransfer &transfer, const QString &file,
         if (progress) {
             progress->hide();
         }
-        QMessageBox::warning(
-            guard, QStringLiteral("Preset Transfer"),
-            tcPresetTransfer::failure_text(
-                true, failure, {tcPresetTransfer::preset_label(failedSlot, failedName)}),
-            QMessageBox::Ok);
+        tcPresetTransfer::show_failure(guard, true, failure,
+                                       {tcPresetTransfer::preset_label(failedSlot, failedName)});
+    } else if (reason) {
+        *reason = writeReason;
     }
     return -1;
 }
 
 // ---- preset packages ---------------------------------------------------------------------------
 
-bool pkg_install_flow(QWidget *dialog, tcIniStore &store, const QString &favorites)
+bool pkg_install_flow(QWidget *dialog, tcIniStore &store, const QString &favorites,
+                      const QString &dataFolder)
 {
     QPointer<QWidget> guard(dialog);
-    const QString file = chooseFile(
-        {dialog, QStringLiteral("Install Preset Package"), QString(), PackageFilter, false});
+    const QString file = chooseFile({dialog, QStringLiteral("Install Preset Package"), QString(),
+                                     PackageFilter, false, packageFolder(&store, dataFolder)});
     if (file.isEmpty()) {
         return false;
     }
-    tcPackage::InstallError error = tcPackage::InstallError::None;
-    if (pkg_install(store, favorites, file, &error) != 0) {
-        const QString reason = pkg_install_error_text(error);
-        if (!reason.isEmpty()) {
-            information(guard, QStringLiteral("Install Preset"), reason);
-        }
-        information(guard, QStringLiteral("Error"),
-                    QStringLiteral("Unable to install preset package"));
+    rememberPackageFolder(&store, file);
+    QString reason;
+    if (pkg_install(store, favorites, file, nullptr, nullptr, &reason) != 0) {
+        failed(guard, QStringLiteral("Error"), QStringLiteral("Unable to install preset package"),
+               file, reason);
         return true;
     }
     // The new folder is protected from now on: keep its record even if the program stops.
     if (store.flush() != 0) {
-        tcLogMessage(0, LogError, "PACKAGE LIST NOT SAVED: %s\n", qPrintable(file));
-        QMessageBox::warning(guard, QStringLiteral("Install Preset"),
-                             QStringLiteral("The package was installed, but the list of installed "
-                                            "packages could not be saved."),
-                             QMessageBox::Ok);
+        failed(guard, QStringLiteral("Install Preset"),
+               QStringLiteral("The package was installed, but the list of installed packages "
+                              "could not be saved."),
+               store.path(), store.lastFailure());
     }
     return true;
 }
 
-bool pkg_build_flow(QWidget *dialog, const QString &folder)
+bool pkg_build_flow(QWidget *dialog, const QString &folder, tcIniStore *store,
+                    const QString &dataFolder)
 {
     QPointer<QWidget> guard(dialog);
-    const QString file =
-        chooseFile({dialog, QStringLiteral("Build Preset Package"),
-                    QDir(folder).dirName() + QStringLiteral(".pkg"), PackageFilter, true});
+    const QString file = chooseFile({dialog, QStringLiteral("Build Preset Package"),
+                                     QDir(folder).dirName() + QStringLiteral(".pkg"), PackageFilter,
+                                     true, packageFolder(store, dataFolder)});
     if (file.isEmpty()) {
         return false;
     }
-    if (pkg_build(file, folder) != 0) {
-        information(guard, QStringLiteral("Error"),
-                    QStringLiteral("Unable to build preset package"));
+    rememberPackageFolder(store, file);
+    QString reason;
+    if (pkg_build(file, folder, &reason) != 0) {
+        failed(guard, QStringLiteral("Error"), QStringLiteral("Unable to build preset package"),
+               file, reason);
         return false;
     }
     return true;
+}
+
+void pkg_autoload_flow(QWidget *parent, tcIniStore &store, const QString &autoloadFolder,
+                       const QString &favorites)
+{
+    const QList<tcAutoloadResult> results = pkg_autoload(store, autoloadFolder, favorites);
+    if (results.isEmpty()) {
+        return;
+    }
+    QPointer<QWidget> guard(parent);
+    if (store.flush() != 0) {
+        failed(guard, QStringLiteral("Install Preset"),
+               QStringLiteral("The list of installed packages could not be saved."), store.path(),
+               store.lastFailure());
+    }
+    QList<tcAutoloadResult> problems;
+    for (const tcAutoloadResult &result : results) {
+        if (result.rc != 0) {
+            problems.append(result);
+        }
+    }
+    if (problems.isEmpty()) {
+        return;
+    }
+    const auto fate = [](const tcAutoloadResult &result) {
+        if (result.skipped) {
+            return QStringLiteral("It stays in the autoload folder.");
+        }
+        return result.keptAs.isEmpty() ? QStringLiteral("It stays in the autoload folder.")
+                                       : QStringLiteral("It was kept as %1.")
+                                             .arg(QDir::toNativeSeparators(result.keptAs));
+    };
+    tcFailure failure;
+    failure.title = QStringLiteral("Error");
+    // Told once for the whole folder, however many packages it held.
+    if (problems.size() == 1) {
+        const tcAutoloadResult &only = problems.first();
+        failure.what = QStringLiteral("Unable to install preset package");
+        failure.file = QDir(autoloadFolder).filePath(only.package);
+        failure.reason = only.reason + QLatin1Char('\n') + fate(only);
+    } else {
+        failure.what = QStringLiteral("Unable to install %1 preset packages of the autoload folder")
+                           .arg(problems.size());
+        failure.file = autoloadFolder;
+        for (const tcAutoloadResult &result : problems) {
+            failure.details.append(result.package + QStringLiteral(": ") + result.reason +
+                                   QLatin1Char(' ') + fate(result));
+        }
+    }
+    tcShowFailure(guard, failure);
 }

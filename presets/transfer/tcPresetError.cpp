@@ -1,17 +1,20 @@
 #include "tcPresetError.h"
 
-#include <QMessageBox>
+#include "tcFailureBox.h"
 
 void pset_report_error(QWidget *parent, const char *format, int code)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Error"), pset_error_text(format, code),
-                    QMessageBox::Ok, parent);
-    box.exec();
+    tcFailure failure;
+    failure.what = pset_error_text(format, code);
+    tcShowFailure(parent, failure);
 }
 
-void pset_report_error_after(QWidget *parent, const QString &lead, int code)
+void pset_report_file_error(QWidget *parent, const QString &lead, const QString &path, int code,
+                            const QString &reason)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Error"),
-                    lead + QLatin1String(pset_code_text(code)), QMessageBox::Ok, parent);
-    box.exec();
+    tcFailure failure;
+    failure.what = lead;
+    failure.file = path;
+    failure.reason = reason.isEmpty() ? QString::fromLatin1(pset_code_text(code)) : reason;
+    tcShowFailure(parent, failure);
 }

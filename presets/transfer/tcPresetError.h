@@ -14,6 +14,8 @@ QString pset_error_text(const char *format, int code);
 // A warning box titled "Error" with an OK button, showing pset_error_text.
 void pset_report_error(QWidget *parent, const char *format, int code);
 
-// The same box with the lead text followed by the code's text. The lead is shown as it is, so
-// a path in it may hold any character, "%" included.
-void pset_report_error_after(QWidget *parent, const QString &lead, int code);
+// The same box for a preset file that could not be read or written: the lead (for example
+// "Error taking preset:"), the file, and why. The reason in plain words (the system's text, such
+// as "Permission denied") is shown when there is one; otherwise the code's text.
+void pset_report_file_error(QWidget *parent, const QString &lead, const QString &path, int code,
+                            const QString &reason = QString());

@@ -2,6 +2,7 @@
 
 #include "CPresetRenameDlg.h"
 #include "tcApIface.h"
+#include "tcFailureBox.h"
 #include "tcGlobals.h"
 #include "tcGrabPushProgress.h"
 #include "tcIniStore.h"
@@ -139,14 +140,41 @@ int tcPresetTransfer::pset_save_live(int slot, const QByteArray &name)
     PSET_SUMMARY summary;
     summary.copy_from(current);
     summary.set_name(name.constData(), size_t(name.size()));
+    const PSET_SUMMARY before = m_context.table->entry(slot);
     m_context.table->store(slot, *settings, summary);
     const PSET_SUMMARY stored = m_context.table->entry(slot);
 
+    // Sent in this order; the processor stores the preset when its summary arrives. A send that
+    // fails is told, and the table keeps the old entry unless the summary went out.
+    enum Step { Values, Name, Summary, ChannelInfo, Done };
+    int step = Values;
     if (tcApIface *iface = m_context.iface ? m_context.iface() : nullptr) {
-        iface->store_preset_values(uint8_t(slot), *settings);
-        iface->rename_preset(uint8_t(slot), stored.name_text().c_str());
-        iface->store_preset_summary(uint8_t(slot), stored);
-        iface->send_channel_info(channel, stored);
+        if (iface->store_preset_values(uint8_t(slot), *settings) == 0) {
+            step = Name;
+        }
+        if (step == Name && iface->rename_preset(uint8_t(slot), stored.name_text().c_str()) == 0) {
+            step = Summary;
+        }
+        if (step == Summary && iface->store_preset_summary(uint8_t(slot), stored) == 0) {
+            step = ChannelInfo;
+        }
+        if (step == ChannelInfo && iface->send_channel_info(channel, stored) == 0) {
+            step = Done;
+        }
+    }
+    const bool summarySent = step >= ChannelInfo;
+    if (step != Done) {
+        if (!summarySent) {
+            m_context.table->store_entry(slot, before);
+        }
+        if (m_context.summaryChanged) {
+            m_context.summaryChanged();
+        }
+        const QString label = presetLabel(slot, stored);
+        show_failure(m_context.window, false, tcWaitEnd::LinkLost,
+                     summarySent ? QStringList() : QStringList{label},
+                     summarySent ? label : QString());
+        return -1;
     }
     // The processor tells the other panels that the channel now holds this preset, not the
     // one that sent it: without this the preset name shown here would stay the old one.
@@ -189,9 +217,10 @@ int tcPresetTransfer::pset_take_file(QWidget *parent, const QString &path)
     }
     PSET_SUMMARY summary;
     SETTINGS settings;
-    const int code = pset_read(path, summary, settings);
+    QString reason;
+    const int code = pset_read(path, summary, settings, &reason);
     if (code != tcPsetCode::Ok) {
-        pset_report_error(parent, "Error taking preset:\n%s", code);
+        pset_report_file_error(parent, QStringLiteral("Error taking preset:"), path, code, reason);
         return -1;
     }
     const uint16_t channel = m_context.live->viewed_channel();
@@ -215,20 +244,23 @@ void tcPresetTransfer::pset_rename_slots(QWidget *pane, const QList<int> &slotLi
     for (int slot : slotList) {
         names.append(slotName(slot));
     }
+    QStringList failed;
     for (int i = 0; i < slotList.size(); ++i) {
         CPresetRenameDlg dialog(CPresetRenameDlg::ProcessorPreset, boxParent(guard));
         dialog.setName(names[i]);
-        if (dialog.exec() != QDialog::Accepted || dialog.name().isEmpty()) {
+        if (dialog.exec() != QDialog::Accepted || dialog.name().isEmpty() ||
+            !tcPresetTable::valid_slot(slotList[i])) {
             continue;
         }
         tcApIface *iface = m_context.iface ? m_context.iface() : nullptr;
-        if (iface && tcPresetTable::valid_slot(slotList[i])) {
-            iface->rename_preset(uint8_t(slotList[i]), dialog.name().constData());
+        if (!iface || iface->rename_preset(uint8_t(slotList[i]), dialog.name().constData()) != 0) {
+            failed.append(tcPresetTransfer::preset_label(slotList[i], names[i].toLatin1()));
         }
     }
     if (m_context.summaryChanged) {
         m_context.summaryChanged();
     }
+    report_unsent(guard, QStringLiteral("These presets were not renamed:"), failed);
 }
 
 void tcPresetTransfer::pset_delete_slots(QWidget *pane, const QList<int> &slotList)
@@ -253,21 +285,24 @@ void tcPresetTransfer::pset_delete_slots(QWidget *pane, const QList<int> &slotLi
     if (question.exec() != QMessageBox::Yes) {
         return;
     }
-    if (tcApIface *iface = m_context.iface ? m_context.iface() : nullptr) {
-        for (int slot : slotList) {
-            if (tcPresetTable::valid_slot(slot)) {
-                iface->delete_presets(uint16_t(slot), 1);
-            }
+    QStringList failed;
+    tcApIface *iface = m_context.iface ? m_context.iface() : nullptr;
+    for (int slot : slotList) {
+        if (tcPresetTable::valid_slot(slot) &&
+            (!iface || iface->delete_presets(uint16_t(slot), 1) != 0)) {
+            failed.append(presetLabel(slot, m_context.table->entry(slot)));
         }
     }
     if (m_context.summaryChanged) {
         m_context.summaryChanged();
     }
+    report_unsent(pane, QStringLiteral("These presets were not deleted:"), failed);
 }
 
 void tcPresetTransfer::pset_lock_slots(QWidget *pane, const QList<int> &slotList)
 {
     QPointer<QWidget> guard(pane);
+    QStringList failed;
     for (int slot : slotList) {
         if (!tcPresetTable::valid_slot(slot)) {
             continue;
@@ -280,36 +315,39 @@ void tcPresetTransfer::pset_lock_slots(QWidget *pane, const QList<int> &slotList
                                  QMessageBox::Ok);
             continue;
         }
-        if (tcApIface *iface = m_context.iface ? m_context.iface() : nullptr) {
-            iface->set_preset_lock(uint8_t(slot), Locked);
+        if (send_lock(slot, Locked) != 0) {
+            failed.append(presetLabel(slot, m_context.table->entry(slot)));
         }
     }
+    report_unsent(guard, QStringLiteral("These presets were not locked:"), failed);
 }
 
-void tcPresetTransfer::pset_factory_lock_slots(QWidget *, const QList<int> &slotList)
+void tcPresetTransfer::pset_factory_lock_slots(QWidget *pane, const QList<int> &slotList)
 {
     if (!m_context.technician()) {
         return;
     }
+    QStringList failed;
     for (int slot : slotList) {
-        tcApIface *iface = m_context.iface ? m_context.iface() : nullptr;
-        if (iface && tcPresetTable::valid_slot(slot)) {
-            iface->set_preset_lock(uint8_t(slot), FactoryLocked);
+        if (tcPresetTable::valid_slot(slot) && send_lock(slot, FactoryLocked) != 0) {
+            failed.append(presetLabel(slot, m_context.table->entry(slot)));
         }
     }
+    report_unsent(pane, QStringLiteral("These presets were not factory locked:"), failed);
 }
 
 void tcPresetTransfer::pset_unlock_slots(QWidget *pane, const QList<int> &slotList)
 {
     QPointer<QWidget> guard(pane);
+    QStringList failed;
     const bool technician = m_context.technician();
     for (int slot : slotList) {
         if (!tcPresetTable::valid_slot(slot)) {
             continue;
         }
         if (technician || m_context.table->lock_state(slot) != FactoryLocked) {
-            if (tcApIface *iface = m_context.iface ? m_context.iface() : nullptr) {
-                iface->set_preset_lock(uint8_t(slot), Unlocked);
+            if (send_lock(slot, Unlocked) != 0) {
+                failed.append(presetLabel(slot, m_context.table->entry(slot)));
             }
             continue;
         }
@@ -318,6 +356,7 @@ void tcPresetTransfer::pset_unlock_slots(QWidget *pane, const QList<int> &slotLi
             QStringLiteral("Preset %1 \"%2\" is factory locked.").arg(slot + 1).arg(slotName(slot)),
             QMessageBox::Ok);
     }
+    report_unsent(guard, QStringLiteral("These presets were not unlocked:"), failed);
 }
 
 int tcPresetTransfer::grab(QWidget *widget, int slot, tcSettings *destination, tcWaitEnd *end)
@@ -340,21 +379,34 @@ int tcPresetTransfer::grab(QWidget *widget, int slot, tcSettings *destination, t
 }
 
 int tcPresetTransfer::push(QWidget *widget, int slot, const tcSettings &settings,
-                           const PSET_SUMMARY &summary, tcWaitEnd *end)
+                           const PSET_SUMMARY &summary, tcWaitEnd *end, bool *sent)
 {
     WaitCursor cursor(widget);
     tcApIface *iface = m_context.iface ? m_context.iface() : nullptr;
     const bool linked = iface && iface->is_connected();
     iface = nullptr;
+    if (sent) {
+        *sent = false;
+    }
     if (linked && m_context.pusher->push_preset(m_context.iface, uint8_t(slot), settings, summary,
                                                 m_context.timeoutMs) == 0) {
         if (end) {
             *end = tcWaitEnd::Answered;
         }
+        if (sent) {
+            *sent = true;
+        }
         return 0;
     }
     if (end) {
         *end = linked ? m_context.pusher->last_end() : tcWaitEnd::LinkLost;
+        // Sends that failed end no wait: the link is gone.
+        if (*end == tcWaitEnd::None) {
+            *end = tcWaitEnd::LinkLost;
+        }
+    }
+    if (sent) {
+        *sent = linked && m_context.pusher->last_sent();
     }
     return -1;
 }
@@ -375,15 +427,51 @@ QString tcPresetTransfer::preset_label(int slot, const QByteArray &name)
         .arg(QString::fromLatin1(name));
 }
 
-QString tcPresetTransfer::failure_text(bool fetch, tcWaitEnd end, const QStringList &missing)
+tcFailure tcPresetTransfer::failure(bool fetch, tcWaitEnd end, const QStringList &missing,
+                                    const QString &uncertain)
 {
-    QString text = reasonText(end);
-    text += fetch ? QStringLiteral("\nThese presets were not fetched from the processor:")
-                  : QStringLiteral("\nThese presets were not stored in the processor:");
-    for (const QString &label : missing) {
-        text += QLatin1Char('\n') + label;
+    tcFailure failure;
+    failure.title = QStringLiteral("Preset Transfer");
+    failure.what = reasonText(end);
+    // The preset on its way when the transfer ended went out whole: the processor may have
+    // stored it before the answer was lost.
+    if (!uncertain.isEmpty()) {
+        failure.what +=
+            QStringLiteral("\nThis preset may not have been stored in the processor: ") + uncertain;
     }
-    return text;
+    if (!missing.isEmpty()) {
+        failure.reason = fetch
+                             ? QStringLiteral("These presets were not fetched from the processor:")
+                             : QStringLiteral("These presets were not stored in the processor:");
+        failure.details = missing;
+    }
+    return failure;
+}
+
+QString tcPresetTransfer::failure_text(bool fetch, tcWaitEnd end, const QStringList &missing,
+                                       const QString &uncertain)
+{
+    return failure(fetch, end, missing, uncertain).text();
+}
+
+void tcPresetTransfer::show_failure(QWidget *parent, bool fetch, tcWaitEnd end,
+                                    const QStringList &missing, const QString &uncertain)
+{
+    tcShowFailure(parent, failure(fetch, end, missing, uncertain));
+}
+
+void tcPresetTransfer::report_unsent(QWidget *pane, const QString &lead,
+                                     const QStringList &presets) const
+{
+    if (presets.isEmpty()) {
+        return;
+    }
+    tcFailure failure;
+    failure.title = QStringLiteral("Preset Transfer");
+    failure.what = reasonText(tcWaitEnd::LinkLost);
+    failure.reason = lead;
+    failure.details = presets;
+    tcShowFailure(boxParent(pane), failure);
 }
 
 int tcPresetTransfer::pset_fetch_list(QWidget *pane, const QList<int> &slotList, tcPresetList &list)
@@ -443,8 +531,7 @@ int tcPresetTransfer::pset_fetch_list(QWidget *pane, const QList<int> &slotList,
     progress.hide();
     if (!missing.isEmpty()) {
         tcDebugMessage("pset_fetch_list: %d presets not fetched", int(missing.size()));
-        QMessageBox::warning(boxParent(guard), QStringLiteral("Preset Transfer"),
-                             failure_text(true, failure, missing), QMessageBox::Ok);
+        show_failure(boxParent(guard), true, failure, missing);
     }
     return missing.isEmpty() ? 0 : -1;
 }
@@ -475,6 +562,7 @@ int tcPresetTransfer::pset_store_list(QWidget *pane, const tcPresetList &list, i
     progress.show();
 
     QStringList missing;
+    QString uncertain;
     tcWaitEnd failure = tcWaitEnd::Answered;
     for (int i = 0; i < count && first + i < tcPresetTable::SlotCount; ++i) {
         const tcPresetList::Entry &entry = list.at(i);
@@ -487,21 +575,25 @@ int tcPresetTransfer::pset_store_list(QWidget *pane, const tcPresetList &list, i
             continue;
         }
         progress.progress(i, count, QString::fromLatin1(entry.summary.name_text().c_str()));
-        if (push(cursorWidget, slot, entry.settings, entry.summary, &failure) == 0) {
+        bool sent = false;
+        if (push(cursorWidget, slot, entry.settings, entry.summary, &failure, &sent) == 0) {
             continue;
         }
         if (failure == tcWaitEnd::Abandoned) {
             return -1; // the shared objects are gone
         }
-        missing.append(presetLabel(slot, entry.summary));
+        if (sent) {
+            uncertain = presetLabel(slot, entry.summary);
+        } else {
+            missing.append(presetLabel(slot, entry.summary));
+        }
     }
     progress.hide();
-    if (!missing.isEmpty()) {
-        QMessageBox::warning(boxParent(guard), QStringLiteral("Preset Transfer"),
-                             failure_text(false, failure, missing), QMessageBox::Ok);
+    if (!missing.isEmpty() || !uncertain.isEmpty()) {
+        show_failure(boxParent(guard), false, failure, missing, uncertain);
     }
     if (m_context.summaryChanged) {
         m_context.summaryChanged();
     }
-    return missing.isEmpty() ? 0 : -1;
+    return missing.isEmpty() && uncertain.isEmpty() ? 0 : -1;
 }

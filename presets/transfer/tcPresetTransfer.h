@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tcFailureBox.h"
 #include "tcLinkWait.h"
 #include "tcPsetSummary.h"
 
@@ -92,21 +93,31 @@ public:
     // the reason in end.
     int grab(QWidget *widget, int slot, tcSettings *destination, tcWaitEnd *end = nullptr);
     // One preset stored into a slot, waiting for the processor's answering summary, with the
-    // wait cursor on the widget: 0, or -1 with the reason in end. Locks are not looked at here.
+    // wait cursor on the widget: 0, or -1 with the reason in end. *sent tells whether the preset
+    // went out whole (then the processor may have stored it although its answer never came).
+    // Locks are not looked at here.
     int push(QWidget *widget, int slot, const tcSettings &settings, const PSET_SUMMARY &summary,
-             tcWaitEnd *end = nullptr);
+             tcWaitEnd *end = nullptr, bool *sent = nullptr);
     // Sends a slot's new lock state (0, 1 or 2) as it is, without the checks of the lock
     // operations above: -1 without an interface or for a slot out of range.
     int send_lock(int slot, uint8_t lock);
 
-    // The text of the failure box of a fetch or store: the reason and the presets missing, one
-    // per line as number and name.
-    static QString failure_text(bool fetch, tcWaitEnd end, const QStringList &missing);
+    // The failure box of a fetch or store: the reason, the preset that was on its way when the
+    // transfer ended (it may have been stored), and the presets missing, each as number and
+    // name; failure_text is its text, show_failure shows it.
+    static tcFailure failure(bool fetch, tcWaitEnd end, const QStringList &missing,
+                             const QString &uncertain = QString());
+    static QString failure_text(bool fetch, tcWaitEnd end, const QStringList &missing,
+                                const QString &uncertain = QString());
+    static void show_failure(QWidget *parent, bool fetch, tcWaitEnd end, const QStringList &missing,
+                             const QString &uncertain = QString());
     // How failure_text names a preset: its slot number (from 1, three digits) and its name.
     static QString preset_label(int slot, const QByteArray &name);
 
 private:
     QWidget *boxParent(QWidget *pane) const;
+    // Tells that the link was lost before the request for these presets went out.
+    void report_unsent(QWidget *pane, const QString &lead, const QStringList &presets) const;
     QString slotName(int slot) const;
 
     tcPresetContext m_context;

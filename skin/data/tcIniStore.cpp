@@ -504,7 +504,7 @@ void tcIniStore::readXml()
 int tcIniStore::writeXml()
 {
     QString error;
-    if (tcSafeFile::writeFile(m_path, xmlText(m_values), m_permissions, &error) != 0) {
+    if (tcSafeFile::writeFile(m_path, xmlText(m_values), m_permissions, &error, &m_failure) != 0) {
         tcLogMessage(0, LogError, "Error creating config file %s\n", m_path.toLocal8Bit().constData());
         tcLogMessage(0, LogError, "%s\n", error.toLocal8Bit().constData());
         return -1;
@@ -559,7 +559,7 @@ int tcIniStore::profileWrite()
         out += '\n';
     }
     QString error;
-    if (tcSafeFile::writeFile(m_path, out, m_permissions, &error) != 0) {
+    if (tcSafeFile::writeFile(m_path, out, m_permissions, &error, &m_failure) != 0) {
         tcLogMessage(0, LogError, "Error creating config file %s\n", m_path.toLocal8Bit().constData());
         tcLogMessage(0, LogError, "%s\n", error.toLocal8Bit().constData());
         return -1;

@@ -39,6 +39,9 @@ public:
     // written (the changes then stay pending for the next flush). In profile mode each set
     // writes at once; a set whose write failed is kept and written by the next set or flush.
     int flush();
+    // Why the last write failed, in plain words ("No space left on device"); empty after a
+    // write that succeeded.
+    const QString &lastFailure() const { return m_failure; }
 
     int mode() const { return m_mode; }
     const QString &path() const { return m_path; }
@@ -68,6 +71,7 @@ private:
     static std::string combinedKey(const char *section, const char *key);
 
     QString m_path;
+    QString m_failure;
     int m_mode;
     bool m_dirty = false;
     std::map<std::string, std::string> m_values;

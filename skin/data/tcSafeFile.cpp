@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -42,20 +43,24 @@ int checkDestination(const QByteArray &path)
     return S_ISREG(info.st_mode) ? 0 : EINVAL;
 }
 
+QByteArray folderOf(const QByteArray &path)
+{
+    const int slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
 // Makes a finished rename durable; a failure here cannot bring the old file back, so it is not
 // reported.
 void syncFolder(const QByteArray &path)
 {
-    const int slash = path.lastIndexOf('/');
-    const QByteArray folder = slash < 0    ? QByteArray(".")
-                              : slash == 0 ? QByteArray("/")
-                                           : path.left(slash);
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folderOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
 }
+
+thread_local tcSafeFileBatch *currentBatch = nullptr;
 
 } // namespace
 
@@ -74,6 +79,15 @@ void tcSafeFile::fail(const QString &what, int error)
     if (m_error.isEmpty()) {
         m_error = QStringLiteral("%1 %2: %3")
                       .arg(what, m_path, QString::fromLocal8Bit(std::strerror(error)));
+        // The system's words for a refused destination ("Too many levels of symbolic links",
+        // "Invalid argument") would not tell the user what is wrong with it.
+        if (error == ELOOP) {
+            m_reason = QStringLiteral("It is a symbolic link, which is never written through.");
+        } else if (error == EINVAL && what.endsWith(QLatin1String("replace"))) {
+            m_reason = QStringLiteral("It is not a plain file.");
+        } else {
+            m_reason = QString::fromLocal8Bit(std::strerror(error));
+        }
     }
 }
 
@@ -82,6 +96,7 @@ bool tcSafeFile::open()
     cancel();
     m_failed = false;
     m_error.clear();
+    m_reason.clear();
     if (m_path.isEmpty()) {
         fail(QStringLiteral("Cannot write"), ENOENT);
         return false;
@@ -139,7 +154,8 @@ bool tcSafeFile::commit()
         cancel();
         return false;
     }
-    if (::fsync(m_fd) != 0) {
+    tcSafeFileBatch *batch = currentBatch;
+    if (!batch && ::fsync(m_fd) != 0) {
         fail(QStringLiteral("Cannot write"), errno);
         cancel();
         return false;
@@ -165,7 +181,11 @@ bool tcSafeFile::commit()
         return false;
     }
     m_temporary.clear();
-    syncFolder(target);
+    if (batch) {
+        batch->note(folderOf(target));
+    } else {
+        syncFolder(target);
+    }
     return true;
 }
 
@@ -182,12 +202,49 @@ void tcSafeFile::cancel()
 }
 
 int tcSafeFile::writeFile(const QString &path, const QByteArray &data,
-                          QFileDevice::Permissions permissions, QString *error)
+                          QFileDevice::Permissions permissions, QString *error, QString *reason)
 {
     tcSafeFile file(path, permissions);
     const bool ok = file.open() && file.write(data) && file.commit();
     if (error) {
         *error = file.errorString();
     }
+    if (reason) {
+        *reason = file.reason();
+    }
     return ok ? 0 : -1;
+}
+
+tcSafeFileBatch::tcSafeFileBatch() : m_outer(currentBatch)
+{
+    currentBatch = this;
+}
+
+tcSafeFileBatch::~tcSafeFileBatch()
+{
+    currentBatch = m_outer;
+    // One flush per file system written to: syncfs() writes out everything of the file system
+    // the folder lies on, the new files and the renames that put them in place.
+    QList<dev_t> done;
+    for (const QByteArray &folder : std::as_const(m_folders)) {
+        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat info
+        {
+        };
+        if (::fstat(fd, &info) == 0 && !done.contains(info.st_dev)) {
+            done.append(info.st_dev);
+            ::syncfs(fd);
+        }
+        ::close(fd);
+    }
+}
+
+void tcSafeFileBatch::note(const QByteArray &folder)
+{
+    if (!m_folders.contains(folder)) {
+        m_folders.append(folder);
+    }
 }

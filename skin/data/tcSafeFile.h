@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFileDevice>
+#include <QList>
 #include <QString>
 
 // The one way this program writes a file. The new content goes to a fresh file beside the
@@ -47,11 +48,15 @@ public:
     const QString &path() const { return m_path; }
     // What went wrong, for logs and message boxes; empty while nothing did.
     const QString &errorString() const { return m_error; }
+    // The same in plain words for a message box that names the file itself, such as "No space
+    // left on device"; empty while nothing went wrong.
+    const QString &reason() const { return m_reason; }
 
-    // Writes data as the whole new content of path: 0, or -1 with the old file unchanged.
+    // Writes data as the whole new content of path: 0, or -1 with the old file unchanged. error
+    // gets errorString(), reason reason().
     static int writeFile(const QString &path, const QByteArray &data,
                          QFileDevice::Permissions permissions = DefaultPermissions,
-                         QString *error = nullptr);
+                         QString *error = nullptr, QString *reason = nullptr);
 
 private:
     void fail(const QString &what, int error);
@@ -62,4 +67,27 @@ private:
     int m_fd = -1;
     bool m_failed = false;
     QString m_error;
+    QString m_reason;
+};
+
+// Work on many files at once (a paste of thousands of presets): while a batch lives, the safe
+// files committed on its thread skip their own flush to the disk, which costs milliseconds per
+// file, and the batch makes everything durable with one flush of each file system when it ends.
+// Each file still appears whole or not at all to everything that reads it; only durability
+// against a power loss waits for the end of the batch. A batch inside another flushes what was
+// written in it when it ends.
+class tcSafeFileBatch
+{
+public:
+    tcSafeFileBatch();
+    ~tcSafeFileBatch();
+    tcSafeFileBatch(const tcSafeFileBatch &) = delete;
+    tcSafeFileBatch &operator=(const tcSafeFileBatch &) = delete;
+
+private:
+    friend class tcSafeFile;
+    void note(const QByteArray &folder);
+
+    QList<QByteArray> m_folders;
+    tcSafeFileBatch *m_outer;
 };

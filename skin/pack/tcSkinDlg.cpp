@@ -1,5 +1,6 @@
 #include "tcSkinDlg.h"
 
+#include "tcFailureBox.h"
 #include "tcSkinPacker.h"
 #include "tcSkinUnpacker.h"
 
@@ -118,11 +119,14 @@ int tcSkinDlg::ask(const QString &title, const QString &question)
     return box.exec();
 }
 
-void tcSkinDlg::tell(int icon, const QString &title, const QString &text)
+void tcSkinDlg::tell(int icon, const QString &title, const QString &text, const QString &file)
 {
-    QMessageBox box(QMessageBox::Icon(icon), title, text, QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    tcFailure failure;
+    failure.icon = QMessageBox::Icon(icon);
+    failure.title = title;
+    failure.what = text;
+    failure.file = file;
+    tcShowFailure(this, failure);
 }
 
 void tcSkinDlg::packCurrent()
@@ -137,12 +141,21 @@ void tcSkinDlg::packCurrent()
         return;
     }
     const QDir skins(m_skinsFolder);
-    const int result = tcSkinPacker::pack(m_applicationFolder, skins.filePath(entry + PackSuffix),
-                                          skins.filePath(entry));
-    QMessageBox box(result == 0 ? QMessageBox::Information : QMessageBox::Critical,
-                    result == 0 ? QStringLiteral("Okay") : QStringLiteral("Error"), QString(),
-                    QMessageBox::Ok, this);
-    box.exec();
+    const QString packFile = skins.filePath(entry + PackSuffix);
+    const int result = tcSkinPacker::pack(m_applicationFolder, packFile, skins.filePath(entry));
+    if (result == 0) {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Okay"), QString(),
+                        QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    tcFailure failure;
+    failure.icon = QMessageBox::Critical;
+    failure.what = QStringLiteral("The skin could not be packed.");
+    failure.file = packFile;
+    failure.reason = QStringLiteral("The packer program failed; what it said is in \"%1\".")
+                         .arg(QLatin1String(tcSkinPacker::ResultsFile));
+    tcShowFailure(this, failure);
 }
 
 void tcSkinDlg::unpackCurrent()

@@ -41,7 +41,8 @@ private:
     // Message boxes in plain text: QMessageBox::StandardButton of the answer; icon is a
     // QMessageBox::Icon.
     int ask(const QString &title, const QString &question);
-    void tell(int icon, const QString &title, const QString &text);
+    // Failures go through the program's failure box (plain text, bounded size).
+    void tell(int icon, const QString &title, const QString &text, const QString &file = QString());
     QString currentEntry() const;
 
     QString m_skinsFolder;

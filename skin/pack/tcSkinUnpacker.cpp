@@ -51,6 +51,13 @@ void removeEntry(const QString &path)
 
 } // namespace
 
+int tcSkinUnpacker::writeFailed(const QString &entry, const QString &reason)
+{
+    m_error =
+        QStringLiteral("The file \"%1\" of the skin could not be unpacked: %2").arg(entry, reason);
+    return -1;
+}
+
 int tcSkinUnpacker::unpack(const QString &packFile, const QString &targetFolder)
 {
     m_error = QStringLiteral("Unknown Error");
@@ -65,8 +72,8 @@ int tcSkinUnpacker::unpack(const QString &packFile, const QString &targetFolder)
     QFile pack(packFile);
     const QFileInfo info(packFile);
     if (!pack.open(QIODevice::ReadOnly)) {
-        m_error = QStringLiteral("Failed attempting to open skin \"%1\":\"%2\"")
-                      .arg(info.absolutePath(), info.fileName());
+        m_error = QStringLiteral("Failed attempting to open skin \"%1\":\"%2\": %3")
+                      .arg(info.absolutePath(), info.fileName(), pack.errorString());
         return -1;
     }
     const QByteArray header = pack.read(HeaderSize);
@@ -103,18 +110,27 @@ int tcSkinUnpacker::unpack(const QString &packFile, const QString &targetFolder)
         }
         tcSafeFile out(destination);
         if (!out.open()) {
-            break;
+            return writeFailed(name, out.reason());
         }
+        bool written = true;
         while (contentLength > 0) {
             const QByteArray chunk = pack.read(qMin(contentLength, CopyBlock));
-            if (chunk.isEmpty() || !out.write(chunk)) {
+            if (chunk.isEmpty()) {
+                break;
+            }
+            if (!out.write(chunk)) {
+                written = false;
                 break;
             }
             contentLength -= chunk.size();
         }
         // A pack that ends inside its last entry still gives that file what was there; a file
-        // that could not be written in full is not put in place at all.
-        if (!out.commit() || contentLength > 0) {
+        // that could not be written in full (a full disk) is not put in place, and the skin is
+        // not loaded without it.
+        if (!written || !out.commit()) {
+            return writeFailed(name, out.reason());
+        }
+        if (contentLength > 0) {
             break;
         }
     }

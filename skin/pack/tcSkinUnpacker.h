@@ -12,7 +12,8 @@ class tcSkinUnpacker
 public:
     static constexpr const char *TemporaryFolderName = "SkinTemp";
 
-    // 0, or -1 with errorText() set. A pack whose entries end early still counts as unpacked.
+    // 0, or -1 with errorText() set. A pack whose entries end early still counts as unpacked;
+    // a file that cannot be written (a full disk) fails the unpack, with the system's reason.
     int unpack(const QString &packFile, const QString &targetFolder);
 
     // Creates "SkinTemp" inside the folder when missing and answers its path; a link or a file
@@ -26,6 +27,8 @@ public:
     const QString &temporaryFolder() const { return m_temporaryFolder; }
 
 private:
+    int writeFailed(const QString &entry, const QString &reason);
+
     QString m_error = QStringLiteral("Unknown Error");
     QString m_temporaryFolder;
 };

@@ -1,21 +1,24 @@
-#include "ZR5Widget.h"
 #include "CPresetsDlg.h"
+#include "ZR5Widget.h"
 #include "tcDeviceInfo.h"
-#include "tcPDlgArcBox.h"
+#include "tcDeviceList.h"
 #include "tcDeviceVersionDlg.h"
 #include "tcDevicesDlg.h"
-#include "tcDeviceList.h"
 #include "tcGlobals.h"
 #include "tcIniStore.h"
 #include "tcLinkProbe.h"
 #include "tcLiveSettings.h"
 #include "tcLiveSettingsDirty.h"
 #include "tcMsgIds.h"
+#include "tcPDlgArcBox.h"
+#include "tcPDlgFavFoldersBox.h"
 #include "tcPackage.h"
 #include "tcPackageFlows.h"
 #include "tcPasswordNumber.h"
 #include "tcPresetTable.h"
+#include "tcPresetTreeItems.h"
 #include "tcPswdEntryDlg.h"
+#include "tcQuitOnSignal.h"
 #include "tcSimServer.h"
 
 #include "tcModalHelper.h"
@@ -23,8 +26,10 @@
 #include <QtTest>
 #include <QtWidgets>
 
+#include <csignal>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -89,6 +94,8 @@ private slots:
     void processorWithoutPresetsIsOfferedFactoryPresets();
     void libraryOpensFromThePresetsMenu_data();
     void libraryOpensFromThePresetsMenu();
+    void libraryFollowsTheLink();
+    void sigtermClosesAsTheCloseButtonDoes();
     void timersRunOnlyWhileOnLine();
     void idleOnLineRepaintsNothing();
 
@@ -642,6 +649,111 @@ void tst_MainWindow::libraryOpensFromThePresetsMenu()
     // The run is over and the dialog gone.
     QVERIFY(!window->findChild<CPresetsDlg *>());
     window->close();
+}
+
+namespace {
+QAction *libraryAction(tcApWidget &window)
+{
+    for (QAction *entry : window.popupMenu()->actions().at(2)->menu()->actions()) {
+        if (entry->text() == QStringLiteral("Library...")) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem *folderItem(QTreeWidget *tree, const QString &name)
+{
+    const QList<QTreeWidgetItem *> found =
+        tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+} // namespace
+
+// The link goes and comes back while the library is open: its processor pane follows.
+void tst_MainWindow::libraryFollowsTheLink()
+{
+    auto window = start();
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    QTRY_VERIFY(window->presetTable()->used(0));
+    const QString first = QString::fromLatin1(m_sim->unit().preset_summary(0).name);
+    bool followed = false;
+    onNextModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<CPresetsDlg *>(modal);
+        QVERIFY(dialog);
+        QVERIFY(dialog->arcBox()->isEnabled());
+        window->onLineAction()->trigger(); // off line
+        QTRY_VERIFY(!dialog->arcBox()->isEnabled());
+        window->onLineAction()->trigger(); // and on line again
+        QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+        QTRY_VERIFY(dialog->arcBox()->isEnabled());
+        QTRY_COMPARE(dialog->arcBox()->topLevelItem(0)->text(1), first);
+        followed = true;
+        dialog->reject();
+    });
+    libraryAction(*window)->trigger();
+    QVERIFY(followed);
+    window->close();
+}
+
+// A real SIGTERM while the library is open, just after a package folder was deleted in it: the
+// program closes as through its close button (the library first, keeping its layout, then the
+// window, writing the settings), and the next start knows the package is gone.
+void tst_MainWindow::sigtermClosesAsTheCloseButtonDoes()
+{
+    const QString favorites = dataFolder() + "/presets/favorites";
+    QVERIFY(QDir().mkpath(favorites + "/Studio"));
+    writeSetting("PRESETS", "packages", "Studio");
+    auto window = start({});
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto quit = std::make_unique<tcQuitOnSignal>(window.get());
+    bool deleted = false;
+    onNextModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<CPresetsDlg *>(modal);
+        QVERIFY(dialog);
+        tcPDlgFavFoldersBox *folders = dialog->foldersBox();
+        QTreeWidgetItem *studio = folderItem(folders, "Studio");
+        QVERIFY(studio);
+        QCOMPARE(tcPresetItem::type(studio), tcPresetItem::PackageFolder);
+        folders->setCurrentItem(studio);
+        onNextModal([](QWidget *box) {
+            qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
+        });
+        folders->actionDelete()->trigger();
+        deleted = !QFileInfo::exists(favorites + "/Studio");
+        QVERIFY(::kill(::getpid(), SIGTERM) == 0);
+    });
+    libraryAction(*window)->trigger(); // returns once the signal has closed the library
+    QVERIFY(deleted);
+    QCOMPARE(quit->received(), int(SIGTERM));
+    QTRY_VERIFY(!window->isVisible());
+    QVERIFY(!window->mainStore()); // torn down as on a close
+    quit.reset();
+    window.reset();
+    {
+        tcIniStore written(dataFolder() + "/q9.ini", tcIniStore::XmlMode);
+        QCOMPARE(written.getText("PRESETS", "packages", "unset"), std::string(""));
+        QVERIFY(!written.getText("LIBRARY", "size", "").empty());
+    }
+
+    // The next start: a new folder of that name is an ordinary one.
+    QVERIFY(QDir().mkpath(favorites + "/Studio"));
+    auto again = start({});
+    bool ordinary = false;
+    onNextModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<CPresetsDlg *>(modal);
+        QVERIFY(dialog);
+        QTreeWidgetItem *studio = folderItem(dialog->foldersBox(), "Studio");
+        QVERIFY(studio);
+        dialog->foldersBox()->setCurrentItem(studio);
+        ordinary = tcPresetItem::type(studio) == tcPresetItem::FavoritesFolder &&
+                   dialog->foldersBox()->actionSave()->isEnabled();
+        dialog->reject();
+    });
+    libraryAction(*again)->trigger();
+    QVERIFY(ordinary);
+    again->close();
 }
 
 namespace {

@@ -14,8 +14,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
 #include <cstdio>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -94,6 +96,9 @@ private slots:
     void legacySettingsFileIsRenamed();
     void unreadableSettingsGiveDefaults();
     void autoloadInstallsPackagesAndKeepsTheFailedOnes();
+    void autoloadTellsOnceWhatItCouldNotInstall();
+    void theRealProgramEndsCleanlyOnASignal_data();
+    void theRealProgramEndsCleanlyOnASignal();
     void teardownFlushesTheMainStore();
     void badDeviceAddressIsRefused_data();
     void badDeviceAddressIsRefused();
@@ -445,6 +450,101 @@ void tst_Startup::autoloadInstallsPackagesAndKeepsTheFailedOnes()
     QVERIFY(!QFile::exists(autoload + "/Broken.pkg"));
     QCOMPARE(fileText(autoload + "/failed/Broken.pkg"), QByteArray("not a package at all"));
     QCOMPARE(window->mainStore()->getText("PRESETS", "packages", ""), std::string("Studio"));
+}
+
+// Everything named like a package that is not one (a link, a pipe, a folder) and every package
+// that fails is told in one box, each with its reason; nothing is passed over in silence.
+void tst_Startup::autoloadTellsOnceWhatItCouldNotInstall()
+{
+    const QString autoload = dataFolder() + "/presets/autoload";
+    QVERIFY(QDir().mkpath(autoload + "/Folder.pkg"));
+    QVERIFY(QFile::link(work(), autoload + "/Link.pkg"));
+    QVERIFY(::mkfifo(QFile::encodeName(autoload + "/Pipe.pkg").constData(), 0600) == 0);
+    QFile broken(autoload + "/Broken.pkg");
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("not a package at all");
+    broken.close();
+
+    QStringList boxes;
+    QString details;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (box && box->isVisible()) {
+                boxes << box->text();
+                details = box->detailedText();
+                box->accept();
+            }
+        }
+    });
+    answer.start(5);
+    auto window = start({});
+    QTRY_COMPARE(boxes.size(), 1);
+    QTest::qWait(100);
+    QCOMPARE(boxes.size(), 1);
+    const QString text = boxes.first();
+    QVERIFY2(text.startsWith("Unable to install 4 preset packages of the autoload folder"),
+             qPrintable(text));
+    for (const char *told :
+         {"Broken.pkg: This is not an Q9 preset package.",
+          "Folder.pkg: It is a folder, not a package file.", "Link.pkg: It is a symbolic link",
+          "Pipe.pkg: It is not a plain file."}) {
+        QVERIFY2(text.contains(told), told);
+    }
+    QVERIFY(details.isEmpty()); // four fit in the box
+    // What could not be installed stays; the broken package is kept aside.
+    QVERIFY(QFileInfo(autoload + "/Folder.pkg").isDir());
+    QVERIFY(QFileInfo(autoload + "/Link.pkg").isSymLink());
+    QVERIFY(QFileInfo::exists(autoload + "/Pipe.pkg"));
+    QVERIFY(QFileInfo::exists(autoload + "/failed/Broken.pkg"));
+}
+
+void tst_Startup::theRealProgramEndsCleanlyOnASignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+// The program itself, stopped by a signal while a message box is up (a package of the autoload
+// folder that is none): it ends as through its close button, with status 0, and starts again.
+void tst_Startup::theRealProgramEndsCleanlyOnASignal()
+{
+    QFETCH(int, signal);
+    const QString data = m_dir->filePath("data");
+    QVERIFY(QDir().mkpath(data + "/presets/autoload"));
+    QVERIFY(QDir().mkpath(m_dir->filePath("home")));
+    for (int run = 0; run < 2; ++run) {
+        QFile broken(data + "/presets/autoload/Broken.pkg");
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not a package at all");
+        broken.close();
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("HOME", m_dir->filePath("home"));
+        environment.insert("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(work());
+        program.start(QStringLiteral(Q9_PROGRAM_PATH), {"-data", data});
+        QVERIFY(program.waitForStarted(10000));
+        // The box about the package is up once the package has been put aside.
+        const QString kept = data + (run == 0 ? "/presets/autoload/failed/Broken.pkg"
+                                              : "/presets/autoload/failed/Broken (2).pkg");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(kept), 30000);
+        QVERIFY(::kill(pid_t(program.processId()), signal) == 0);
+        QVERIFY(program.waitForFinished(30000));
+        const QByteArray errors = program.readAllStandardError();
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(program.exitCode() == 0, errors.constData());
+        QVERIFY2(errors.contains("CLOSING ON SIGNAL " + QByteArray::number(signal)),
+                 errors.constData());
+        // Written as on a normal close: the settings file is there and whole.
+        tcIniStore settings(data + "/q9.ini", tcIniStore::XmlMode);
+        QCOMPARE(settings.getText("OPTIONS", "ONLINE", "unset"), std::string("0"));
+        QVERIFY(!QFileInfo::exists(data + "/SkinTemp"));
+    }
 }
 
 void tst_Startup::teardownFlushesTheMainStore()

@@ -1,6 +1,7 @@
 // The package actions of the library end to end: factory packages installed into and created
 // from the simulated processor (on this thread's event loop), the questions and error boxes,
 // and preset packages built and installed through the file choosers.
+#include "tcFileSizeLimit.h"
 #include "tcGrabPushProgress.h"
 #include "tcIniStore.h"
 #include "tcLinkProbe.h"
@@ -18,6 +19,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
 
 #include <memory>
 
@@ -188,6 +192,8 @@ private slots:
     void presetPackageRoundTrip();
     void presetPackageFailures_data();
     void presetPackageFailures();
+    void aFullDiskIsToldWhenInstalling();
+    void packageDialogsRememberTheirFolder();
 };
 
 void tst_packageFlows::installQuestion_data()
@@ -307,36 +313,31 @@ void tst_packageFlows::aPackageThatCannotBeInstalledSendsNothing_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("online");
-    QTest::addColumn<QStringList>("texts"); // after the question
+    QTest::addColumn<QString>("text"); // after the file's path
     const QByteArray good = fppEntry(1, "Good", 3);
     const QString corrupt =
         QStringLiteral("The specified factory preset package file appears to be corrupt.");
-    const QString unable = QStringLiteral("Unable to install factory preset package");
     QTest::newRow("second entry with a wrong magic")
         << fppFile({good, fppEntry(2, "Bad", 4, 0xACEE), fppEntry(3, "Later", 5)}) << true
-        << QStringList{"This is not an Q9 factory preset.", corrupt, unable};
-    QTest::newRow("second entry cut short") << fppFile({good, fppEntry(2, "Short", 4)}).chopped(30)
-                                            << true << QStringList{corrupt, unable};
+        << "This is not an Q9 factory preset.\n" + corrupt;
+    QTest::newRow("second entry cut short")
+        << fppFile({good, fppEntry(2, "Short", 4)}).chopped(30) << true << corrupt;
     QTest::newRow("entry for slot 80")
-        << fppFile({good, fppEntry(80, "Beyond", 4)}) << true << QStringList{corrupt, unable};
-    QTest::newRow("bad signature")
-        << QByteArray(40, 'x') << true
-        << QStringList{"This is not an Q9 factory preset package. (bad signature)", unable};
+        << fppFile({good, fppEntry(80, "Beyond", 4)}) << true << corrupt;
+    QTest::newRow("bad signature") << QByteArray(40, 'x') << true
+                                   << "This is not an Q9 factory preset package. (bad signature)";
     QTest::newRow("too short") << QByteArray(10, '\0') << true
-                               << QStringList{
-                                      "File is too short to be a factory preset package file.",
-                                      unable};
-    QTest::newRow("off line") << fppFile({good}) << false
-                              << QStringList{
-                                     "Must be connected to install a factory preset package",
-                                     unable};
+                               << "File is too short to be a factory preset package file.";
+    QTest::newRow("off line") << fppFile({good}) << false << QString();
 }
 
+// The file is checked before anything is asked: one box names it and says why, no question
+// comes first, and nothing is sent.
 void tst_packageFlows::aPackageThatCannotBeInstalledSendsNothing()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, online);
-    QFETCH(QStringList, texts);
+    QFETCH(QString, text);
     tcRawPeer peer;
     Panel panel;
     QVERIFY(panel.openPeer(peer));
@@ -346,11 +347,12 @@ void tst_packageFlows::aPackageThatCannotBeInstalledSendsNothing()
     BoxLog boxes;
     QWidget pane;
     fpp_install_flow(&pane, *panel.transfer);
-    QCOMPARE(boxes.texts.mid(1), texts);
-    QCOMPARE(boxes.titles.last(), QStringLiteral("Error"));
-    for (int i = 1; i < boxes.titles.size() - 1; ++i) {
-        QCOMPARE(boxes.titles[i], QStringLiteral("Install Factory Preset"));
-    }
+    QCOMPARE(boxes.titles, QStringList{"Install Factory Preset"});
+    const QString head = online ? QStringLiteral("Unable to install factory preset package\n")
+                                : QStringLiteral("Must be connected to install a factory preset "
+                                                 "package\n");
+    QCOMPARE(boxes.texts,
+             QStringList{head + panel.chosen + (text.isEmpty() ? QString() : "\n" + text)});
     QTest::qWait(50);
     QCOMPARE(framesWithId(peer, PSET_MSG), 0);
     QCOMPARE(framesWithId(peer, PSET_SUM_MSG), 0);
@@ -374,7 +376,9 @@ void tst_packageFlows::aStoreTheProcessorRefusesIsReported()
     BoxLog boxes;
     QVERIFY(!fpp_install(nullptr, *panel.transfer, file, nullptr));
     QCOMPARE(boxes.titles, QStringList{"Install Factory Preset"});
-    QVERIFY2(boxes.texts[0].endsWith("007 \"Refused\"\n010 \"After\""), qPrintable(boxes.texts[0]));
+    QCOMPARE(boxes.texts[0],
+             QStringLiteral("The processor did not take the preset.\nThese presets were not stored "
+                            "in the processor:\n\n    007 \"Refused\"\n    010 \"After\""));
     QTRY_COMPARE(int(sim->unit().preset_summary(5).lock), 2);
     QCOMPARE(nameOf(sim->unit().preset_summary(6)), QByteArray("Interview Room"));
     QCOMPARE(int(sim->unit().preset_summary(6).lock), 1); // not made a factory preset
@@ -395,9 +399,11 @@ void tst_packageFlows::aLockedSlotGetsItsLockBackWhenTheStoreFails()
     QVERIFY(writeFile(file, fppFile({fppEntry(6, "New", 3), fppEntry(7, "Next", 4)})));
     BoxLog boxes;
     QVERIFY(!fpp_install(nullptr, *panel.transfer, file, nullptr));
+    // "New" went out whole: the processor may have stored it; "Next" was never sent.
     QCOMPARE(boxes.texts,
-             QStringList{"The processor did not answer.\nThese presets were not stored "
-                         "in the processor:\n007 \"New\"\n008 \"Next\""});
+             QStringList{"The processor did not answer.\nThis preset may not have been stored in "
+                         "the processor: 007 \"New\"\nThese presets were not stored in the "
+                         "processor:\n\n    008 \"Next\""});
     // Unlocked for the store, locked again when it did not come; nothing more was sent.
     QTRY_COMPARE(framesWithId(peer, PSET_LOCK_MSG), 2);
     QList<int> states;
@@ -475,10 +481,10 @@ void tst_packageFlows::createWhenTheProcessorDoesNotAnswer()
     BoxLog boxes;
     QWidget pane;
     fpp_create_flow(&pane, *panel.transfer, {1, 3});
-    QCOMPARE(boxes.titles, (QStringList{"Preset Transfer", "Error"}));
+    // One box: the preset that did not arrive is the reason.
+    QCOMPARE(boxes.titles, (QStringList{"Preset Transfer"}));
     QCOMPARE(boxes.texts[0], QStringLiteral("The processor did not answer.\nThese presets were not "
-                                            "fetched from the processor:\n004 \"Held\""));
-    QCOMPARE(boxes.texts[1], QStringLiteral("Unable to create factory preset package"));
+                                            "fetched from the processor:\n\n    004 \"Held\""));
     QVERIFY(!QFileInfo::exists(panel.chosen));
     QCOMPARE(QDir(panel.dir.path()).entryList({"*.fpp*", ".*fpp*"}, QDir::Files | QDir::Hidden),
              QStringList());
@@ -509,9 +515,9 @@ void tst_packageFlows::createWhenTheLinkDropsBetweenTwoPresets()
     QWidget pane;
     fpp_create_flow(&pane, *panel.transfer, {0, 1, 2});
     QVERIFY(!QFileInfo::exists(panel.chosen));
-    QCOMPARE(boxes.titles, (QStringList{"Preset Transfer", "Error"}));
+    QCOMPARE(boxes.titles, (QStringList{"Preset Transfer"}));
     QVERIFY2(boxes.texts[0].endsWith(
-                 QStringLiteral("\n002 \"%1\"")
+                 QStringLiteral("\n    002 \"%1\"")
                      .arg(QString::fromLatin1(nameOf(sim->unit().preset_summary(1))))),
              qPrintable(boxes.texts[0]));
 }
@@ -564,26 +570,34 @@ void tst_packageFlows::presetPackageFailures_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QStringList>("titles");
-    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("text"); // with %1 for the package file
     QTest::newRow("not a package")
-        << "install" << QByteArray(32, '\x11') << QStringList{"Install Preset", "Error"}
-        << QStringList{"This is not an Q9 preset package.", "Unable to install preset package"};
+        << "install" << QByteArray(32, '\x11')
+        << "Unable to install preset package\n%1\nThis is not an Q9 preset package.";
     QByteArray escape = le32(0xAAAABBBB) + QByteArray(12, '\0');
     const QByteArray path = "../outside.q9";
     escape += le16(0xABCD) + le16(uint16_t(path.size())) + le32(3) + path + inverted("abc");
-    QTest::newRow("entry leaving the folder") << "install" << escape << QStringList{"Error"}
-                                              << QStringList{"Unable to install preset package"};
-    QTest::newRow("unwritable package file") << "build" << QByteArray() << QStringList{"Error"}
-                                             << QStringList{"Unable to build preset package"};
+    QTest::newRow("entry leaving the folder")
+        << "install" << escape
+        << "Unable to install preset package\n%1\nIt holds a file whose path leaves its "
+           "folder: \"../outside.q9\"";
+    QByteArray absolute = le32(0xAAAABBBB) + QByteArray(12, '\0');
+    const QByteArray rooted = "/etc/x.q9";
+    absolute += le16(0xABCD) + le16(uint16_t(rooted.size())) + le32(3) + rooted + inverted("abc");
+    QTest::newRow("absolute entry")
+        << "install" << absolute
+        << "Unable to install preset package\n%1\nIt holds a file with an absolute path or a "
+           "drive, which would be written outside its folder: \"/etc/x.q9\"";
+    QTest::newRow("unwritable package file")
+        << "build" << QByteArray()
+        << "Unable to build preset package\n%1\n" + QString::fromLocal8Bit(std::strerror(ENOENT));
 }
 
 void tst_packageFlows::presetPackageFailures()
 {
     QFETCH(QString, operation);
     QFETCH(QByteArray, bytes);
-    QFETCH(QStringList, titles);
-    QFETCH(QStringList, texts);
+    QFETCH(QString, text);
     Panel panel;
     const QString favorites = panel.dir.filePath("favorites");
     QVERIFY(QDir().mkpath(favorites));
@@ -601,8 +615,60 @@ void tst_packageFlows::presetPackageFailures()
         panel.chosen = panel.dir.filePath("missing/folder/Live.pkg");
         QVERIFY(!pkg_build_flow(&dialog, favorites));
     }
-    QCOMPARE(boxes.titles, titles);
-    QCOMPARE(boxes.texts, texts);
+    // One box, naming the file and saying why.
+    QCOMPARE(boxes.titles, QStringList{"Error"});
+    QCOMPARE(boxes.texts, QStringList{text.arg(panel.chosen)});
+}
+
+// A package that cannot be installed because the disk is full says so, and leaves nothing.
+void tst_packageFlows::aFullDiskIsToldWhenInstalling()
+{
+    Panel panel;
+    const QString source = panel.dir.filePath("source/Big");
+    QVERIFY(QDir().mkpath(source));
+    PSET_SUMMARY summary;
+    summary.set_name("Big");
+    for (int i = 0; i < 10; ++i) {
+        QCOMPARE(pset_write(source + QStringLiteral("/P%1.q9").arg(i), summary, *settingsAt(3)), 0);
+    }
+    panel.chosen = panel.dir.filePath("Big.pkg");
+    QCOMPARE(pkg_build(panel.chosen, source), 0);
+    const QString favorites = panel.dir.filePath("favorites");
+    QVERIFY(QDir().mkpath(favorites));
+    BoxLog boxes;
+    QWidget dialog;
+    {
+        tcFileSizeLimit full(200);
+        QVERIFY(full.isActive());
+        QVERIFY(pkg_install_flow(&dialog, *panel.store, favorites));
+    }
+    QCOMPARE(boxes.texts, QStringList{"Unable to install preset package\n" + panel.chosen +
+                                      "\n\"P0.q9\" cannot be written: " +
+                                      QString::fromLocal8Bit(std::strerror(EFBIG))});
+    QCOMPARE(QDir(favorites).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+}
+
+// The package dialogs open in the data folder the first time, then where the last package was
+// built or installed, also after a restart.
+void tst_packageFlows::packageDialogsRememberTheirFolder()
+{
+    Panel panel;
+    const QString data = panel.dir.filePath("data");
+    const QString elsewhere = panel.dir.filePath("packages");
+    QVERIFY(QDir().mkpath(data) && QDir().mkpath(elsewhere));
+    const QString studio = panel.dir.filePath("Studio");
+    QVERIFY(QDir().mkpath(studio));
+    QWidget dialog;
+    panel.chosen = elsewhere + "/Studio.pkg";
+    QVERIFY(pkg_build_flow(&dialog, studio, panel.store.get(), data));
+    QCOMPARE(panel.requests.last().folder, data);
+    tcIniStore again(panel.dir.filePath("q9.ini"), tcIniStore::XmlMode);
+    QVERIFY(pkg_build_flow(&dialog, studio, &again, data));
+    QCOMPARE(panel.requests.last().folder, elsewhere);
+    QVERIFY(pkg_install_flow(&dialog, again, panel.dir.filePath("favorites"), data));
+    QCOMPARE(panel.requests.last().folder, elsewhere);
+    QVERIFY(!panel.requests.last().save);
 }
 
 QTEST_MAIN(tst_packageFlows)

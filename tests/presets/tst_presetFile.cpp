@@ -1,3 +1,4 @@
+#include "tcFileSizeLimit.h"
 #include "tcIniStore.h"
 #include "tcLittleEndian.h"
 #include "tcPresetError.h"
@@ -12,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
 
 #include <limits>
 
@@ -82,6 +86,8 @@ private slots:
     void writeReadRoundTrip();
     void fortyCharacterNames_data();
     void fortyCharacterNames();
+    void namesThatWouldEndTheHeader_data();
+    void namesThatWouldEndTheHeader();
     void headerTags_data();
     void headerTags();
     void textForm_data();
@@ -94,6 +100,7 @@ private slots:
     void readSummaryOnly();
     void unreadablePaths();
     void writeFailureIsReported();
+    void failuresSayWhy();
     void writeStreamMatchesFile();
     void renameKeepsValues();
     void renameLeavesForeignFilesAlone();
@@ -482,6 +489,37 @@ void tst_PresetFile::readSummaryOnly()
     QCOMPARE(pset_read_summary(path, read), 1);
 }
 
+void tst_PresetFile::namesThatWouldEndTheHeader_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("written"); // in the header, and read back
+    QTest::newRow("colon") << QByteArray("Vox: Live") << QByteArray("Vox_ Live");
+    QTest::newRow("colons at both ends") << QByteArray(":Mid:") << QByteArray("_Mid_");
+    QTest::newRow("line break") << QByteArray("Two\nLines") << QByteArray("Two Lines");
+    QTest::newRow("forty with a colon last")
+        << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklm:")
+        << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklm_");
+}
+
+// A processor name is never checked: a colon in it must not cut the name when the preset
+// goes through a file, and must not shift anything after it.
+void tst_PresetFile::namesThatWouldEndTheHeader()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, written);
+    PSET_SUMMARY summary;
+    summary.set_name(name.constData(), size_t(name.size()));
+    SETTINGS settings;
+    settings.set_value(0x0100, 12.0f, 0);
+    const QByteArray file = pset_encode(summary, settings, 0);
+    QVERIFY(file.startsWith("BRANTHOLME Q9 PRESET:" + written + ": \n"));
+    PSET_SUMMARY back;
+    SETTINGS values;
+    QCOMPARE(pset_decode(file, back, &values), 0);
+    QCOMPARE(QByteArray(back.name_text().text()), written);
+    QCOMPARE(values.value(0x0100), settings.value(0x0100));
+}
+
 void tst_PresetFile::unreadablePaths()
 {
     QTemporaryDir dir;
@@ -504,6 +542,32 @@ void tst_PresetFile::writeFailureIsReported()
     QBuffer readOnly;
     readOnly.open(QIODevice::ReadOnly);
     QCOMPARE(pset_write_stream(readOnly, summary, settings), -1);
+}
+
+// The readers and the writer give the system's reason, for the boxes that name the file.
+void tst_PresetFile::failuresSayWhy()
+{
+    QTemporaryDir dir;
+    PSET_SUMMARY summary;
+    SETTINGS settings;
+    QString reason;
+    QCOMPARE(pset_read(dir.filePath("missing.q9"), summary, settings, &reason), -1);
+    QCOMPARE(reason, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    reason.clear();
+    QCOMPARE(pset_write(dir.filePath("no/such/folder/x.q9"), summary, settings, &reason), -1);
+    QCOMPARE(reason, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    {
+        tcFileSizeLimit full(64);
+        QVERIFY(full.isActive());
+        reason.clear();
+        QCOMPARE(pset_write(dir.filePath("big.q9"), summary, settings, &reason), -1);
+        QCOMPARE(reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    }
+    QVERIFY(!QFile::exists(dir.filePath("big.q9")));
+    QVERIFY(QFile::link(dir.filePath("elsewhere.q9"), dir.filePath("link.q9")));
+    reason.clear();
+    QCOMPARE(pset_write(dir.filePath("link.q9"), summary, settings, &reason), -1);
+    QCOMPARE(reason, QStringLiteral("It is a symbolic link, which is never written through."));
 }
 
 void tst_PresetFile::writeStreamMatchesFile()

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -42,6 +43,11 @@ private slots:
     void indexEdits();
     void noOpEditsLeaveTheFileAlone();
     void indexWriteFailure();
+    void longLinesAreSkippedAndTheRestKept();
+    void aLargeIndexIsNeverCut();
+    void anIndexTooLargeToRewriteIsLeftAlone();
+    void linksAreNeitherListedNorIndexed();
+    void manyNamesInOnePass();
     void packageList();
     void packageNamesAreChecked();
     void topNameAndInPackage_data();
@@ -262,6 +268,100 @@ void tst_PresetIndex::indexWriteFailure()
     QCOMPARE(idx_add(missing, "a.q9"), -1);
     QVERIFY(idx_read(missing).isEmpty());
     QVERIFY(folder_list_presets(missing).isEmpty());
+}
+
+void tst_PresetIndex::longLinesAreSkippedAndTheRestKept()
+{
+    QTemporaryDir dir;
+    touch(dir.filePath("a.q9"));
+    touch(dir.filePath("b.q9"));
+    const QByteArray noise(PsetIndexLineLimit + 1, 'x');
+    QVERIFY(writeAll(indexOf(dir.path()), "b.q9\n" + noise + "\na.q9\n"));
+    QCOMPARE(idx_read(dir.path()), (QStringList{"b.q9", "a.q9"}));
+    QCOMPARE(folder_list_presets(dir.path()), (QStringList{"b.q9", "a.q9"}));
+    // A line of exactly the limit is still a line.
+    const QByteArray longest(PsetIndexLineLimit, 'y');
+    QVERIFY(writeAll(indexOf(dir.path()), longest + "\nb.q9"));
+    QCOMPARE(idx_read(dir.path()), (QStringList{QString::fromLatin1(longest), "b.q9"}));
+}
+
+// An index of more than 4 MiB (a folder of a hundred thousand presets): every line counts, and
+// a change writes every line back.
+void tst_PresetIndex::aLargeIndexIsNeverCut()
+{
+    QTemporaryDir dir;
+    QByteArray text;
+    QStringList names;
+    for (int i = 0; text.size() < 5 * 1024 * 1024; ++i) {
+        const QByteArray name = QByteArray("Preset number ") + QByteArray::number(i) + ".q9";
+        names.append(QString::fromLatin1(name));
+        text += name + '\n';
+    }
+    QVERIFY(writeAll(indexOf(dir.path()), text));
+    QCOMPARE(idx_read(dir.path()).size(), names.size());
+    QCOMPARE(idx_add(dir.path(), "new.q9"), 0);
+    QCOMPARE(readAll(indexOf(dir.path())), text + "new.q9\n");
+    QCOMPARE(idx_move_up(dir.path(), names.last()), 0);
+    const QStringList read = idx_read(dir.path());
+    QCOMPARE(read.size(), names.size() + 1);
+    QCOMPARE(read.at(names.size() - 2), names.last());
+}
+
+void tst_PresetIndex::anIndexTooLargeToRewriteIsLeftAlone()
+{
+    QTemporaryDir dir;
+    touch(dir.filePath("a.q9"));
+    {
+        QFile index(indexOf(dir.path()));
+        QVERIFY(index.open(QIODevice::WriteOnly));
+        QVERIFY(index.write("a.q9\n") == 5);
+        QVERIFY(index.resize(PsetIndexSizeLimit + 100)); // the rest reads as NUL bytes
+    }
+    QString reason;
+    QCOMPARE(idx_add(dir.path(), "b.q9", &reason), -1);
+    QVERIFY2(reason.contains("larger than 64 MiB"), qPrintable(reason));
+    QCOMPARE(QFileInfo(indexOf(dir.path())).size(), PsetIndexSizeLimit + 100);
+    touch(dir.filePath("b.q9"));
+    QCOMPARE(folder_list_presets(dir.path()), (QStringList{"a.q9", "b.q9"}));
+    QCOMPARE(QFileInfo(indexOf(dir.path())).size(), PsetIndexSizeLimit + 100);
+}
+
+// A link in a favorites folder can point at any readable file: it is no preset of the folder.
+void tst_PresetIndex::linksAreNeitherListedNorIndexed()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("favorites");
+    QVERIFY(QDir().mkpath(folder));
+    touch(QDir(folder).filePath("plain.q9"));
+    touch(dir.filePath("outside.q9"));
+    QVERIFY(QFile::link(dir.filePath("outside.q9"), QDir(folder).filePath("link.q9")));
+    QVERIFY(QFile::link(dir.filePath("outside.q9"), QDir(folder).filePath("indexed.q9")));
+    QVERIFY(writeAll(indexOf(folder), "indexed.q9\n"));
+    QCOMPARE(folder_list_presets(folder), QStringList{"plain.q9"});
+    QCOMPARE(idx_read(folder), (QStringList{"indexed.q9", "plain.q9"}));
+    QVERIFY(!idx_read(folder).contains("link.q9"));
+}
+
+void tst_PresetIndex::manyNamesInOnePass()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeAll(indexOf(dir.path()), "a.q9\nb.q9\nc.q9\nd.q9\n"));
+    QCOMPARE(idx_add_all(dir.path(), {"e.q9", "a.q9", "f.q9", "e.q9"}), 0);
+    QCOMPARE(idx_read(dir.path()), (QStringList{"a.q9", "b.q9", "c.q9", "d.q9", "e.q9", "f.q9"}));
+    // As idx_move_up of c, then d, then a: c d a b... each from where it is then.
+    QCOMPARE(idx_move_all(dir.path(), {"c.q9", "d.q9", "a.q9"}, true), 0);
+    QCOMPARE(idx_read(dir.path()), (QStringList{"a.q9", "c.q9", "d.q9", "b.q9", "e.q9", "f.q9"}));
+    QCOMPARE(idx_move_all(dir.path(), {"f.q9", "e.q9"}, false), 0); // f is last: e moves
+    QCOMPARE(idx_read(dir.path()), (QStringList{"a.q9", "c.q9", "d.q9", "b.q9", "f.q9", "e.q9"}));
+    QCOMPARE(idx_remove_all(dir.path(), {"a.q9", "f.q9", "zz.q9"}), 0);
+    QCOMPARE(idx_read(dir.path()), (QStringList{"c.q9", "d.q9", "b.q9", "e.q9"}));
+    // The same moves one at a time give the same order.
+    QTemporaryDir one;
+    QVERIFY(writeAll(indexOf(one.path()), "a.q9\nb.q9\nc.q9\nd.q9\ne.q9\nf.q9\n"));
+    for (const char *name : {"c.q9", "d.q9", "a.q9"}) {
+        QCOMPARE(idx_move_up(one.path(), name), 0);
+    }
+    QCOMPARE(idx_read(one.path()), (QStringList{"a.q9", "c.q9", "d.q9", "b.q9", "e.q9", "f.q9"}));
 }
 
 void tst_PresetIndex::packageList()

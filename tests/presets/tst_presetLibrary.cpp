@@ -10,6 +10,7 @@
 #include "tcPDlgArcBox.h"
 #include "tcPDlgFavFilesBox.h"
 #include "tcPDlgFavFoldersBox.h"
+#include "tcPackage.h"
 #include "tcPackageFlows.h"
 #include "tcPackageList.h"
 #include "tcPresetFile.h"
@@ -19,12 +20,14 @@
 #include "tcPresetTreeItems.h"
 #include "tcSimServer.h"
 #include "tcSimTestSupport.h"
+#include "tcTestFiles.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -32,10 +35,16 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -394,6 +403,13 @@ private slots:
     void renameOntoAnExistingFileChangesNothing();
     void presetPackagesThroughTheFolderPane();
     void factoryPackageThroughTheProcessorPane();
+    void aColonInAProcessorNameSurvivesAFile();
+    void aDeletedPackageIsForgottenAtOnce();
+    void tenThousandFavoritesPasteWithProgress();
+    void aStoreCutOffIsToldAsMaybeStored();
+    void namesWithLineBreaksShowOnOneLine();
+    void libraryOpensLargeAndKeepsItsLayout();
+    void processorPaneFollowsTheLink();
 };
 
 void tst_presetLibrary::copyThreeSlotsAndPasteAtAnother()
@@ -621,10 +637,10 @@ void tst_presetLibrary::reportsStopAtTheFirstPresetThatDoesNotArrive()
     QVERIFY(clock.elapsed() < 1000 + 3 * 400);
     QCOMPARE(boxes.seen.first().title, QStringLiteral("Preset Transfer"));
     const QStringList lines = boxes.seen.first().text.split('\n');
-    QCOMPARE(lines.size(), 2 + 3);
+    QCOMPARE(lines.size(), 3 + 3);
     for (int slot = 0; slot < 3; ++slot) {
-        QCOMPARE(lines[2 + slot],
-                 QStringLiteral("%1 \"%2\"")
+        QCOMPARE(lines[3 + slot],
+                 QStringLiteral("    %1 \"%2\"")
                      .arg(slot + 1, 3, 10, QLatin1Char('0'))
                      .arg(QString::fromLatin1(nameOf(sim->unit().preset_summary(slot)))));
     }
@@ -661,7 +677,7 @@ void tst_presetLibrary::aReportWaitIsModalAndCanBeCancelled()
     QVERIFY(modalWhileWaiting);
     QCOMPARE(boxes.seen.first().text,
              QStringLiteral("The transfer was cancelled.\nThese presets were not fetched from the "
-                            "processor:\n004 \"%1\"")
+                            "processor:\n\n    004 \"%1\"")
                  .arg(QString::fromLatin1(nameOf(sim->unit().preset_summary(3)))));
 }
 
@@ -1109,8 +1125,9 @@ void tst_presetLibrary::anIndexThatCannotBeWrittenIsTold()
     key(rig.arc(), Qt::Key_C, Qt::ControlModifier);
     rig.showFolder("Stuck");
     const QString name = QString::fromLatin1(nameOf(sim->unit().preset_summary(0)));
-    const QString told = QStringLiteral("The order of the presets in %1 could not be saved.")
-                             .arg(QDir::toNativeSeparators(rig.favorite("Stuck")));
+    const QString told = QStringLiteral("The order of the presets could not be saved.\n%1\n%2")
+                             .arg(rig.favorite("Stuck/q9_pset_idx.txt"),
+                                  QString::fromLocal8Bit(std::strerror(EFBIG)));
     tcPDlgFavFilesBox *files = rig.files();
     {
         tcFileSizeLimit limit(1000);
@@ -1275,6 +1292,332 @@ void tst_presetLibrary::factoryPackageThroughTheProcessorPane()
     const QColor darkRed = QColor::fromRgba(0xFFC00000);
     QTRY_COMPARE(arc->topLevelItem(1)->foreground(1).color(), darkRed);
     QTRY_COMPARE(arc->topLevelItem(3)->foreground(1).color(), darkRed);
+}
+
+// Processor names are never checked: "Vox: Live" through a favorite file and back into a slot
+// keeps everything but the colon, which a file header cannot hold.
+void tst_presetLibrary::aColonInAProcessorNameSurvivesAFile()
+{
+    auto sim = startSim();
+    QVERIFY(sim);
+    Rig rig;
+    QVERIFY(rig.openSim(*sim));
+    QCOMPARE(rig.probe.iface()->rename_preset(0, "Vox: Live"), 0);
+    QTRY_COMPARE(nameOf(rig.probe.presets.entry(0)), QByteArray("Vox: Live"));
+    QVERIFY(rig.open(true));
+    Boxes boxes;
+    rig.selectSlots({0});
+    key(rig.arc(), Qt::Key_C, Qt::ControlModifier);
+    rig.showFolder(QString());
+    click(rig.folders(), rig.folders()->topLevelItem(0));
+    key(rig.folders(), Qt::Key_V, Qt::ControlModifier);
+    const QString file = rig.favorite("Vox_ Live.q9");
+    QVERIFY(QFileInfo(file).isFile());
+    PSET_SUMMARY read;
+    SETTINGS settings;
+    QCOMPARE(pset_read(file, read, settings), 0);
+    QCOMPARE(nameOf(read), QByteArray("Vox_ Live"));
+
+    QTRY_VERIFY(findRow(rig.files(), "Vox_ Live"));
+    click(rig.files(), findRow(rig.files(), "Vox_ Live"));
+    key(rig.files(), Qt::Key_C, Qt::ControlModifier);
+    rig.selectSlots({20});
+    key(rig.arc(), Qt::Key_V, Qt::ControlModifier);
+    QTRY_COMPARE(nameOf(sim->unit().preset_summary(20)), QByteArray("Vox_ Live"));
+    QVERIFY(samePositions(sim->unit().preset_settings(20), sim->unit().preset_settings(0)));
+    // The processor's own name is left as it is.
+    QCOMPARE(nameOf(sim->unit().preset_summary(0)), QByteArray("Vox: Live"));
+    QVERIFY2(boxes.seen.isEmpty(),
+             qPrintable(boxes.seen.isEmpty() ? QString() : boxes.seen.first().text));
+}
+
+// Deleting a package's folder takes its name out of the installed package list on disk at
+// once: a program stopped without its close (killed, a crash) starts again without the stale
+// record, so a new folder of that name is an ordinary one and the package installs again under
+// its own name.
+void tst_presetLibrary::aDeletedPackageIsForgottenAtOnce()
+{
+    Rig rig;
+    rig.makePackage("Studio", {"Morning"});
+    QCOMPARE(rig.store->flush(), 0);
+    QVERIFY(rig.open(false));
+    Boxes boxes;
+    rig.showFolder("Studio");
+    QVERIFY(rig.folders()->actionDelete()->isEnabled());
+    key(rig.folders(), Qt::Key_Delete);
+    QTRY_VERIFY(!QFileInfo::exists(rig.favorite("Studio")));
+    QVERIFY(boxes.sawText("Are you sure you want to delete the selected folder?\n\nThis is a "
+                          "preset package folder!!!"));
+    rig.dialog.reset();
+
+    // What the next start reads.
+    tcIniStore again(rig.dir.filePath("q9.ini"), tcIniStore::XmlMode);
+    QVERIFY(!pkg_list_contains(again, "Studio"));
+    QCOMPARE(pkg_install_name(again, rig.library.favorites, rig.dir.filePath("Studio.pkg")),
+             QStringLiteral("Studio"));
+    QVERIFY(QDir().mkpath(rig.favorite("Studio")));
+    writePreset(rig.favorite("Studio"), "Evening");
+    QVERIFY(rig.open(false));
+    rig.showFolder("Studio");
+    QCOMPARE(tcPresetItem::type(findFolder(rig.folders(), "Studio")),
+             tcPresetItem::FavoritesFolder);
+    for (QAction *action : {rig.folders()->actionSave(), rig.folders()->actionRename(),
+                            rig.folders()->actionDelete()}) {
+        QVERIFY(action->isEnabled());
+    }
+    click(rig.files(), rig.files()->topLevelItem(0));
+    QVERIFY(rig.files()->actionDelete()->isEnabled());
+}
+
+namespace {
+// Watches for the progress window: whether it showed, how often its bar was painted, and
+// whether Cancel was clicked once the bar passed a share.
+class ProgressWatch : public QObject
+{
+public:
+    explicit ProgressWatch(int cancelAt = -1) : m_cancelAt(cancelAt)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *progress = qobject_cast<tcGrabPushProgress *>(w);
+                if (!progress || !progress->isVisible()) {
+                    continue;
+                }
+                shown = true;
+                if (!m_watched.contains(progress)) {
+                    m_watched.append(progress);
+                    for (QWidget *child : progress->findChildren<QWidget *>()) {
+                        child->installEventFilter(this);
+                    }
+                }
+                if (m_cancelAt >= 0 && progress->value() >= m_cancelAt && !cancelled) {
+                    cancelled = true;
+                    QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+                }
+            }
+        });
+        m_timer.start(5);
+    }
+    bool shown = false;
+    bool cancelled = false;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return false;
+    }
+
+private:
+    int m_cancelAt;
+    QTimer m_timer;
+    QList<QPointer<tcGrabPushProgress>> m_watched;
+};
+
+// Files of a folder that are not whole copies of the presets of the same names in the source
+// folder (a preset file holds its time of writing, so sizes are compared), and leftovers of
+// writes.
+QStringList damagedFiles(const QString &folder, const QString &source)
+{
+    QStringList damaged;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        if (name == QLatin1String(PsetIndexFileName)) {
+            continue;
+        }
+        PSET_SUMMARY summary;
+        SETTINGS settings;
+        if (!name.endsWith(".q9") ||
+            QFileInfo(dir.filePath(name)).size() != QFileInfo(QDir(source).filePath(name)).size() ||
+            pset_read(dir.filePath(name), summary, settings) != 0) {
+            damaged.append(name);
+        }
+    }
+    return damaged;
+}
+} // namespace
+
+// Ten thousand favorites copied and pasted as a user does it (Ctrl+A, Ctrl+C, another folder,
+// Ctrl+V): the work shows the progress window, the window keeps painting, Cancel stops it with
+// every file whole or absent, and the index is written once with what is there.
+void tst_presetLibrary::tenThousandFavoritesPasteWithProgress()
+{
+    constexpr int Count = 10000;
+    Rig rig;
+    const QString big = rig.favorite("Big");
+    QVERIFY(QDir().mkpath(big));
+    QVERIFY(QDir().mkpath(rig.favorite("Copy")));
+    QVERIFY(QDir().mkpath(rig.favorite("Part")));
+    SETTINGS settings;
+    QStringList names;
+    for (int i = 0; i < Count; ++i) {
+        PSET_SUMMARY summary;
+        const QByteArray name = "Preset " + QByteArray::number(i);
+        summary.set_name(name.constData());
+        const QByteArray bytes = pset_encode(summary, settings, 0);
+        QVERIFY(writeAll(QDir(big).filePath(QString::fromLatin1(name) + ".q9"), bytes));
+        names.append(QString::fromLatin1(name) + ".q9");
+    }
+    QCOMPARE(idx_write(big, names), 0);
+    QElapsedTimer opening;
+    opening.start();
+    QVERIFY(rig.open(false));
+    qInfo("library opened in %lld ms", opening.elapsed());
+    Boxes boxes;
+    rig.showFolder("Big");
+    QCOMPARE(rig.files()->topLevelItemCount(), Count);
+    click(rig.files(), rig.files()->topLevelItem(0));
+    key(rig.files(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(rig.files()->selectedItems().size(), Count);
+    {
+        ProgressWatch copying;
+        key(rig.files(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(rig.dialog->clipboard().count(), Count);
+        QVERIFY(copying.shown);
+    }
+
+    // Cancelled about a third of the way.
+    rig.showFolder("Part");
+    {
+        ProgressWatch pasting(30);
+        key(rig.folders(), Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(pasting.shown);
+        QVERIFY(pasting.cancelled);
+        QVERIFY2(pasting.paints >= 3, qPrintable(QString::number(pasting.paints)));
+    }
+    const QStringList part = folder_list_presets(rig.favorite("Part"));
+    QVERIFY2(part.size() > 0 && part.size() < Count, qPrintable(QString::number(part.size())));
+    QCOMPARE(damagedFiles(rig.favorite("Part"), big), QStringList());
+    QCOMPARE(idx_read(rig.favorite("Part")), part);
+    QCOMPARE(part, names.mid(0, part.size()));
+
+    // And the whole of it.
+    rig.showFolder("Copy");
+    {
+        ProgressWatch pasting;
+        QElapsedTimer clock;
+        clock.start();
+        key(rig.folders(), Qt::Key_V, Qt::ControlModifier);
+        qInfo("pasted %d presets in %lld ms", Count, clock.elapsed());
+        QVERIFY(pasting.shown);
+        QVERIFY2(pasting.paints >= 3, qPrintable(QString::number(pasting.paints)));
+    }
+    QCOMPARE(idx_read(rig.favorite("Copy")), names);
+    QCOMPARE(damagedFiles(rig.favorite("Copy"), big), QStringList());
+    QTRY_COMPARE(rig.files()->topLevelItemCount(), Count);
+    QVERIFY2(boxes.seen.isEmpty(),
+             qPrintable(boxes.seen.isEmpty() ? QString() : boxes.seen.first().text));
+}
+
+// The link drops while a pasted preset is on its way: the processor stored it but its answer
+// never came. The box says it may not have been stored (the ones after it were not), and the
+// summaries the processor sends on the next connection show what it holds.
+void tst_presetLibrary::aStoreCutOffIsToldAsMaybeStored()
+{
+    auto sim = startSim();
+    QVERIFY(sim);
+    Rig rig;
+    QVERIFY(rig.openSim(*sim));
+    QVERIFY(rig.open(true));
+    QVERIFY(!sim->unit().preset_summary(40).used);
+    rig.selectSlots({0, 1});
+    key(rig.arc(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(rig.dialog->clipboard().count(), 2);
+    rig.selectSlots({40});
+    Boxes boxes;
+    // The next frame the unit sends is the answer to the first store: cut inside it.
+    sim->mutable_options().closeAfter = sim->stats().framesSent;
+    key(rig.arc(), Qt::Key_V, Qt::ControlModifier);
+    QTRY_COMPARE(boxes.seen.size(), 1);
+    sim->mutable_options().closeAfter = 0;
+    const QString first = QString::fromLatin1(nameOf(sim->unit().preset_summary(0)));
+    const QString second = QString::fromLatin1(nameOf(sim->unit().preset_summary(1)));
+    QCOMPARE(boxes.seen.first().title, QStringLiteral("Preset Transfer"));
+    QCOMPARE(boxes.seen.first().text,
+             QStringLiteral("The connection to the processor was lost.\nThis preset may not have "
+                            "been stored in the processor: 041 \"%1\"\nThese presets were not "
+                            "stored in the processor:\n\n    042 \"%2\"")
+                 .arg(first, second));
+    QCOMPARE(nameOf(sim->unit().preset_summary(40)), first.toLatin1()); // it was stored
+    QVERIFY(!sim->unit().preset_summary(41).used);
+    // On the next connection the processor's summaries show it.
+    QTRY_COMPARE_WITH_TIMEOUT(rig.probe.count_event("accepted"), 2, 15000);
+    QTRY_COMPARE(rig.arc()->topLevelItem(40)->text(1), first);
+    QCOMPARE(rig.arc()->topLevelItem(41)->text(1), QString());
+}
+
+void tst_presetLibrary::namesWithLineBreaksShowOnOneLine()
+{
+    Rig rig;
+    QVERIFY(QDir().mkpath(rig.favorite("Two\nFloors")));
+    PSET_SUMMARY summary;
+    summary.set_name("x");
+    QCOMPARE(pset_write(rig.favorite("Two\nLines.q9"), summary, SETTINGS()), 0);
+    QVERIFY(rig.open(false));
+    QVERIFY(findRow(rig.files(), QStringLiteral("Two\u21B5Lines")));
+    QVERIFY(findFolder(rig.folders(), QStringLiteral("Two\u21B5Floors")));
+    // One line high, like every other row.
+    QTreeWidgetItem *row = findRow(rig.files(), QStringLiteral("Two\u21B5Lines"));
+    QCOMPARE(rig.files()->visualItemRect(row).height(),
+             rig.files()->visualItemRect(rig.files()->topLevelItem(0)).height());
+}
+
+// The library opens as large as a screen of this size allows (it was 450 x 400 everywhere) and
+// opens again as the user left it.
+void tst_presetLibrary::libraryOpensLargeAndKeepsItsLayout()
+{
+    Rig rig;
+    QVERIFY(rig.open(false));
+    const QSize room = rig.dialog->screen()->availableGeometry().size();
+    const QSize first = rig.dialog->size();
+    QCOMPARE(first, QSize(std::clamp(room.width() * 6 / 10, 450, 1000),
+                          std::clamp(room.height() * 3 / 4, 400, 800))
+                        .boundedTo(room));
+    QVERIFY(first.width() > 450 && first.height() >= 400);
+    auto *across = rig.dialog->findChild<QSplitter *>("hsplitter");
+    auto *down = rig.dialog->findChild<QSplitter *>("vsplitter");
+    QVERIFY(across && down);
+    // More room for the folders than the old quarter.
+    QVERIFY(down->sizes().at(0) * 3 > down->sizes().at(1));
+
+    rig.dialog->resize(room.width() - 40, room.height() - 60);
+    QTRY_COMPARE(rig.dialog->size(), QSize(room.width() - 40, room.height() - 60));
+    across->setSizes({150, across->width() - 150 - across->handleWidth()});
+    down->setSizes({300, down->height() - 300 - down->handleWidth()});
+    const QList<int> acrossKept = across->sizes();
+    const QList<int> downKept = down->sizes();
+    rig.dialog->reject();
+    QVERIFY(rig.open(false));
+    QCOMPARE(rig.dialog->size(), QSize(room.width() - 40, room.height() - 60));
+    QCOMPARE(rig.dialog->findChild<QSplitter *>("hsplitter")->sizes(), acrossKept);
+    QCOMPARE(rig.dialog->findChild<QSplitter *>("vsplitter")->sizes(), downKept);
+    // Kept on disk.
+    tcIniStore again(rig.dir.filePath("q9.ini"), tcIniStore::XmlMode);
+    QCOMPARE(again.getText("LIBRARY", "size", ""),
+             QStringLiteral("%1,%2").arg(room.width() - 40).arg(room.height() - 60).toStdString());
+}
+
+// A library opened off line follows the link while it is open.
+void tst_presetLibrary::processorPaneFollowsTheLink()
+{
+    auto sim = startSim();
+    QVERIFY(sim);
+    Rig rig;
+    QVERIFY(rig.open(false));
+    QVERIFY(!rig.arc()->isEnabled());
+    QVERIFY(rig.openSim(*sim));
+    rig.dialog->slot_set_on_line(true);
+    QVERIFY(rig.arc()->isEnabled());
+    QTRY_COMPARE(rig.arc()->topLevelItem(0)->text(1),
+                 QString::fromLatin1(nameOf(sim->unit().preset_summary(0))));
+    rig.selectSlots({0});
+    QVERIFY(rig.arc()->actionCopy()->isEnabled());
+    rig.dialog->slot_set_on_line(false);
+    QVERIFY(!rig.arc()->isEnabled());
+    QVERIFY(!rig.arc()->actionCopy()->isEnabled());
 }
 
 QTEST_MAIN(tst_presetLibrary)

@@ -7,6 +7,7 @@
 #include "tcPresetSaveDlg.h"
 #include "tcPresetTable.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -133,9 +134,24 @@ void tst_presetNames::saveDialogProposesNames()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Save as Preset in Q9"));
     QCOMPARE(dialog.lineEdit()->text(), QStringLiteral("PSET 005"));
     QCOMPARE(dialog.lineEdit()->maxLength(), 40);
+    QCOMPARE(dialog.replacesText(), QStringLiteral("Preset 005 is empty."));
     dialog.spinBox()->setValue(7);
     QCOMPARE(dialog.lineEdit()->text(), QStringLiteral("Announcer"));
     QCOMPARE(dialog.slotNumber(), 7);
+    // A save over a used slot says which preset it replaces before it is done.
+    QCOMPARE(dialog.replacesText(), QStringLiteral("This replaces preset 007 \"Announcer\"."));
+    PSET_SUMMARY locked;
+    locked.set_name("Kept");
+    locked.lock = 1;
+    table.store_entry(7, locked); // number 8
+    dialog.spinBox()->setValue(8);
+    QCOMPARE(dialog.replacesText(),
+             QStringLiteral("Preset 008 \"Kept\" is locked: it cannot be replaced."));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *line = dialog.findChild<QLabel *>(QStringLiteral("replacesLabel"));
+    QVERIFY(line && line->isVisible());
+    QVERIFY(dialog.rect().contains(line->geometry()));
     dialog.spinBox()->setValue(200);
     QCOMPARE(dialog.spinBox()->value(), 80);
     dialog.spinBox()->setValue(0);
@@ -199,6 +215,10 @@ void tst_presetNames::renameDialogModes()
     QCOMPARE(dialog.windowTitle(), title);
     QCOMPARE(dialog.edit()->maxLength(), limit);
     QCOMPARE(dialog.objectName(), QStringLiteral("CPresetRenameDlg"));
+    // Wide enough for its whole title beside the title bar's buttons, and for a full name.
+    const QFontMetrics metrics(dialog.font());
+    QVERIFY(dialog.width() >= metrics.horizontalAdvance(title) + 140);
+    QVERIFY(dialog.width() >= metrics.horizontalAdvance(QString(40, 'n')));
     dialog.setName(QStringLiteral("Old"));
     QCOMPARE(dialog.edit()->text(), QStringLiteral("Old"));
     dialog.edit()->setText(typed);

@@ -13,6 +13,7 @@
 #include "tcSimTestSupport.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -46,6 +47,9 @@ struct Panel
     std::unique_ptr<tcPresetTransfer> transfer;
     int summaryChanges = 0;
     QList<QPair<int, QByteArray>> channelPresets;
+    // The main window's state still says "connected" while the link is already gone: the
+    // moment a send fails.
+    bool stateOnLine = false;
 
     explicit Panel(int timeoutMs = 10000)
     {
@@ -59,7 +63,9 @@ struct Panel
         c.globals = probe.globals.get();
         c.store = store.get();
         c.iface = [this] { return probe.iface(); };
-        c.connected = [this] { return probe.iface() && probe.iface()->is_connected(); };
+        c.connected = [this] {
+            return stateOnLine || (probe.iface() && probe.iface()->is_connected());
+        };
         c.summaryChanged = [this] { ++summaryChanges; };
         c.channelPreset = [this](int channel, const PSET_SUMMARY &summary) {
             channelPresets.append({channel, nameOf(summary)});
@@ -92,6 +98,7 @@ struct BoxCatcher
 {
     QString title;
     QString text;
+    QString details;
     bool seen = false;
     QTimer timer;
 
@@ -106,6 +113,7 @@ struct BoxCatcher
                     seen = true;
                     title = box->windowTitle();
                     text = box->text();
+                    details = box->detailedText();
                     box->button(press)->click();
                     return;
                 }
@@ -147,6 +155,8 @@ private slots:
     void lockRules_data();
     void lockRules();
     void deleteRefusesLockedSelections();
+    void sendsThatFailAreTold_data();
+    void sendsThatFailAreTold();
 };
 
 void tst_presetTransfer::takeFilterFlags_data()
@@ -313,7 +323,7 @@ void tst_presetTransfer::takeFileCopiesThroughTheFilter()
     box.arm();
     QCOMPARE(panel.transfer->pset_take_file(nullptr, junk), -1);
     QCOMPARE(box.title, QStringLiteral("Error"));
-    QCOMPARE(box.text, QStringLiteral("Error taking preset:\nInvalid File Type"));
+    QCOMPARE(box.text, "Error taking preset:\n" + junk + "\nInvalid File Type");
 }
 
 void tst_presetTransfer::storeAndFetchAllEightyWithProgress()
@@ -431,8 +441,13 @@ void tst_presetTransfer::aFetchWhenTheProcessorStops()
     }
     QCOMPARE(box.title, QStringLiteral("Preset Transfer"));
     QVERIFY2(box.text.startsWith(reason), qPrintable(box.text));
-    const QStringList lines = box.text.split('\n');
-    QCOMPARE(lines.size(), 2 + 80 - fetched.count());
+    // The box shows the first presets missing; all of them are in its details, so that it
+    // stays on the screen.
+    QVERIFY2(box.text.endsWith(
+                 QStringLiteral("and %1 more (Show Details...)").arg(80 - fetched.count() - 5)),
+             qPrintable(box.text));
+    const QStringList lines = box.details.split('\n');
+    QCOMPARE(lines.size(), 80 - fetched.count());
     QCOMPARE(lines.last(), QStringLiteral("080 \"%1\"")
                                .arg(QString::fromLatin1(nameOf(sim->unit().preset_summary(79)))));
     // No progress window is left behind.
@@ -486,7 +501,7 @@ void tst_presetTransfer::cancelEndsAFetch()
     QVERIFY(clock.elapsed() < 5000);
     QCOMPARE(fetched.count(), 0);
     QVERIFY(box.text.startsWith(QStringLiteral("The transfer was cancelled.")));
-    QCOMPARE(box.text.split('\n').size(), 2 + 6);
+    QCOMPARE(box.text.split('\n').size(), 3 + 6);
     QCOMPARE(sim->stats().count(PSET_REQ_MSG), 1); // no preset was asked for after the Cancel
 }
 
@@ -611,6 +626,79 @@ void tst_presetTransfer::deleteRefusesLockedSelections()
     panel.transfer->pset_delete_slots(nullptr, {3});
     QTest::qWait(50);
     QCOMPARE(framesWithId(peer, PSET_DELETE_MSG).size(), 2);
+}
+
+void tst_presetTransfer::sendsThatFailAreTold_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("text");
+    const QString lost = QStringLiteral("The connection to the processor was lost.");
+    QTest::newRow("save") << "save"
+                          << lost + "\nThese presets were not stored in the processor:\n\n"
+                                    "    004 \"Late Show\"";
+    QTest::newRow("rename") << "rename"
+                            << lost + "\nThese presets were not renamed:\n\n"
+                                      "    004 \"Stored\"";
+    QTest::newRow("delete") << "delete"
+                            << lost + "\nThese presets were not deleted:\n\n"
+                                      "    004 \"Stored\"";
+    QTest::newRow("lock") << "lock"
+                          << lost + "\nThese presets were not locked:\n\n"
+                                    "    004 \"Stored\"";
+    QTest::newRow("unlock") << "unlock"
+                            << lost + "\nThese presets were not unlocked:\n\n"
+                                      "    004 \"Stored\"";
+}
+
+// The link is gone but the window still counts as connected (the moment between the two): a
+// save, rename, delete or lock whose message cannot be sent is told, not passed over, and a
+// save leaves the slot as it was.
+void tst_presetTransfer::sendsThatFailAreTold()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, text);
+    tcRawPeer peer;
+    Panel panel;
+    QVERIFY(panel.openPeer(peer));
+    panel.stateOnLine = true;
+    panel.probe.presets.store_entry(3, usedEntry("Stored", 0));
+    peer.drop();
+    QTRY_VERIFY(!panel.probe.iface()->is_connected());
+    QStringList seen;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&seen] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == "CPresetRenameDlg" && w->isVisible()) {
+                auto *edit = w->findChild<QLineEdit *>("editName");
+                edit->setText("New Name");
+                QTest::keyClick(edit, Qt::Key_Return);
+                return;
+            }
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (box && box->isVisible()) {
+                seen.append(box->windowTitle() + "|" + box->text());
+                box->button(box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok)
+                    ->click();
+                return;
+            }
+        }
+    });
+    answer.start(5);
+    if (operation == "save") {
+        QCOMPARE(panel.transfer->pset_save_live(3, "Late Show"), -1);
+        QCOMPARE(nameOf(panel.probe.presets.entry(3)), QByteArray("Stored"));
+        QVERIFY(panel.channelPresets.isEmpty());
+    } else if (operation == "rename") {
+        panel.transfer->pset_rename_slots(nullptr, {3});
+    } else if (operation == "delete") {
+        panel.transfer->pset_delete_slots(nullptr, {3});
+    } else if (operation == "lock") {
+        panel.transfer->pset_lock_slots(nullptr, {3});
+    } else {
+        panel.transfer->pset_unlock_slots(nullptr, {3});
+    }
+    QTRY_VERIFY(!seen.isEmpty());
+    QCOMPARE(seen.last(), "Preset Transfer|" + text);
 }
 
 QTEST_MAIN(tst_presetTransfer)

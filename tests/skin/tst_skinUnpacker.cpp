@@ -1,6 +1,11 @@
 #include "tcSkinUnpacker.h"
 
+#include "tcFileSizeLimit.h"
+
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -33,6 +38,7 @@ private slots:
     void init() { m_dir = std::make_unique<QTemporaryDir>(); }
 
     void unpacksEveryEntry();
+    void aFullDiskFailsTheUnpackAndSaysWhy();
     void badPacks_data();
     void badPacks();
     void namesNeverLeaveTheTarget_data();
@@ -77,6 +83,24 @@ void tst_SkinUnpacker::unpacksEveryEntry()
     QCOMPARE(xml.readAll(), QByteArray("<SKIN/>"));
     // The last entry declares more than remains: what is there is written.
     QCOMPARE(QFileInfo(dir.filePath("short.png")).size(), 3);
+}
+
+// A file that cannot be written in full (a full disk) is no skin to load: the unpack fails and
+// says which file and why, in the system's words.
+void tst_SkinUnpacker::aFullDiskFailsTheUnpackAndSaysWhy()
+{
+    const QString pack = writePack(header() + entry("skin.xml", "<SKIN/>") +
+                                   entry("big.png", QByteArray(4096, 'p')));
+    tcSkinUnpacker unpacker;
+    {
+        tcFileSizeLimit full(1000);
+        QVERIFY(full.isActive());
+        QCOMPARE(unpacker.unpack(pack, target()), -1);
+    }
+    QCOMPARE(unpacker.errorText(),
+             QStringLiteral("The file \"big.png\" of the skin could not be unpacked: ") +
+                 QString::fromLocal8Bit(std::strerror(EFBIG)));
+    QVERIFY(!QFileInfo::exists(QDir(target()).filePath("big.png")));
 }
 
 void tst_SkinUnpacker::badPacks_data()
