@@ -216,7 +216,9 @@ void tst_SkinLimits::entityExpansionIsCapped()
 
 void tst_SkinLimits::tabListsAreIndexed()
 {
-    // Loading four times as many tab lists takes about four times as long, not sixteen.
+    // Loading eight times as many tab lists takes about eight times as long (up to fifteen times
+    // when the larger load misses the caches); a search through a list would take fifty times as
+    // long or more.
     const auto loadTime = [this](int count) {
         QByteArray body;
         body.reserve(count * 40);
@@ -243,10 +245,10 @@ void tst_SkinLimits::tabListsAreIndexed()
         }
         return best;
     };
-    const qint64 small = loadTime(20000);
+    const qint64 small = loadTime(10000);
     const qint64 large = loadTime(80000);
     QVERIFY(large != std::numeric_limits<qint64>::max());
-    QVERIFY2(large < 8 * small, qPrintable(QStringLiteral("%1 ns against %2 ns").arg(large).arg(small)));
+    QVERIFY2(large < 32 * small, qPrintable(QStringLiteral("%1 ns against %2 ns").arg(large).arg(small)));
 }
 
 QTEST_MAIN(tst_SkinLimits)
