@@ -601,8 +601,9 @@ void tcApWidget::loadStartupSkin()
             const QString reason = m_skinLoadError;
             const QString skin = m_skinName;
             const bool isPack = m_skinIsPack;
-            QTimer::singleShot(
-                0, this, [this, skin, isPack, reason] { tellSkinNotLoaded(skin, isPack, reason); });
+            QTimer::singleShot(0, this, [this, skin, isPack, reason] {
+                tellSkinNotLoaded(QStringLiteral("Skin"), skin, isPack, reason);
+            });
         }
         if (loadSkin(QStringLiteral("default"), true, false) != 0) {
             loadSkin(QString(), false, true);
@@ -611,10 +612,11 @@ void tcApWidget::loadStartupSkin()
     centreOnScreen();
 }
 
-void tcApWidget::tellSkinNotLoaded(const QString &name, bool isPack, const QString &reason)
+void tcApWidget::tellSkinNotLoaded(const QString &title, const QString &name, bool isPack,
+                                   const QString &reason)
 {
     tcFailure failure;
-    failure.title = QStringLiteral("Choose Skin");
+    failure.title = title;
     failure.what = QStringLiteral("The skin \"%1\" could not be loaded.").arg(name);
     failure.file = isPack ? packFile(name) : QDir(m_folders.skins).filePath(name);
     failure.reason = reason;
@@ -1277,7 +1279,7 @@ void tcApWidget::slot_choose_skin()
             loadSkin(QStringLiteral("default"), true, false) != 0) {
             loadSkin(QString(), false, true);
         }
-        tellSkinNotLoaded(name, isPack, reason);
+        tellSkinNotLoaded(QStringLiteral("Choose Skin"), name, isPack, reason);
         return;
     }
     m_skinName = name;

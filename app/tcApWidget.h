@@ -239,7 +239,8 @@ protected:
     // Connects the new skin's front panel to this window and shows the current texts on it.
     void connectMainGroup();
     // The failure box of a skin that could not be loaded: its name, file and the reason.
-    void tellSkinNotLoaded(const QString &name, bool isPack, const QString &reason);
+    void tellSkinNotLoaded(const QString &title, const QString &name, bool isPack,
+                           const QString &reason);
     void setConnectionState(int state);
 
     // Teardown of everything start-up created, in the order the objects depend on each other.

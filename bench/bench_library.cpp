@@ -3,9 +3,11 @@
 // files in 50 folders, against a baseline measured in the same run: an empty dialog with three
 // tree widgets in the same splitters, to its first painted frame. Best of several runs each.
 //
-// Usage: bench_library [runs] [files per folder, default 20]   (offscreen unless
-// QT_QPA_PLATFORM says otherwise). With 200 files per folder the tree holds 10,000 favorites:
-// the time should grow with the number of files, not with its square.
+// Usage: bench_library [runs] [files per folder, default 20] [folders, default 50]   (offscreen
+// unless QT_QPA_PLATFORM says otherwise). The favorites folder itself is the first folder, and
+// its files are listed when the library opens: "bench_library 5 1000 1" against
+// "bench_library 5 10000 1" shows that the time grows with the number of files, not with its
+// square.
 
 #include "CPresetsDlg.h"
 #include "tcGlobals.h"
@@ -38,7 +40,7 @@
 #include <functional>
 
 namespace {
-constexpr int Folders = 50;
+int Folders = 50;
 int FilesPerFolder = 20;
 
 // Notes the first paint of each watched widget.
@@ -125,6 +127,9 @@ int main(int argc, char **argv)
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     if (argc > 2) {
         FilesPerFolder = std::max(1, std::atoi(argv[2]));
+    }
+    if (argc > 3) {
+        Folders = std::max(1, std::atoi(argv[3]));
     }
 
     QTemporaryDir dir;

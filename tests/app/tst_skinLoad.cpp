@@ -5,8 +5,13 @@
 #include "tcIniStore.h"
 #include "tcZR5Bench.h"
 
+#include "tcFileSizeLimit.h"
+
 #include <QtTest>
 #include <QtWidgets>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -60,6 +65,7 @@ private slots:
     void loadsASkinPackAndRemovesTheUnpackedFiles();
     void theDefaultPackIsFoundByItsStoredName();
     void aMissingSkinFallsBackToTheBuiltInOne();
+    void aSkinThatCannotBeUnpackedIsTold();
     void channelViewItemsShowTheDeviceLabels();
     void aShownWindowStaysShownWhenTheSkinChanges();
     void theSpectrumRangeIsKeptInTheSettings();
@@ -168,6 +174,42 @@ void tst_SkinLoad::aMissingSkinFallsBackToTheBuiltInOne()
     // The built-in skin shows the texts itself.
     const QImage face = window->grab().toImage();
     QVERIFY(face.pixelColor(5, 5) != QColor(Qt::black));
+}
+
+// The chosen pack is there but cannot be unpacked (a full disk for its files): once the window
+// shows, a box names the pack and says why, instead of a bare "No skin loaded".
+void tst_SkinLoad::aSkinThatCannotBeUnpackedIsTold()
+{
+    writePack(work() + "/gp_skins/testskin", work() + "/gp_skins/packed.skin");
+    store("SKIN", "name", "packed.skin");
+    store("SKIN", "file", "1");
+    QString title;
+    QString text;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (box && box->isVisible()) {
+                title = box->windowTitle();
+                text = box->text();
+                box->accept();
+            }
+        }
+    });
+    answer.start(5);
+    std::unique_ptr<ZR5Widget> window;
+    {
+        tcFileSizeLimit full(4096); // the settings fit, the knob strip does not
+        QVERIFY(full.isActive());
+        window = start();
+    }
+    QVERIFY(window->skinIsBuiltIn());
+    QTRY_VERIFY(!text.isEmpty());
+    QCOMPARE(title, QStringLiteral("Skin"));
+    QVERIFY2(text.startsWith("The skin \"packed.skin\" could not be loaded.\n" + work() +
+                             "/gp_skins/packed.skin\nThe file \""),
+             qPrintable(text));
+    QVERIFY2(text.endsWith(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(text));
 }
 
 void tst_SkinLoad::channelViewItemsShowTheDeviceLabels()

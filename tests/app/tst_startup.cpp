@@ -4,6 +4,7 @@
 #include "tcDeviceList.h"
 #include "tcIniStore.h"
 #include "tcModalHelper.h"
+#include "tcPackageList.h"
 #include "tcProcessorAddress.h"
 
 #include <QLineEdit>
@@ -509,17 +510,29 @@ void tst_Startup::theRealProgramEndsCleanlyOnASignal_data()
 
 // The program itself, stopped by a signal while a message box is up (a package of the autoload
 // folder that is none): it ends as through its close button, with status 0, and starts again.
+// Each start also installs a good package of the same name from the autoload folder: the
+// installed package list the next start reads holds every one of them, under the names they got.
 void tst_Startup::theRealProgramEndsCleanlyOnASignal()
 {
     QFETCH(int, signal);
     const QString data = m_dir->filePath("data");
+    const QString favorites = data + "/presets/favorites";
     QVERIFY(QDir().mkpath(data + "/presets/autoload"));
     QVERIFY(QDir().mkpath(m_dir->filePath("home")));
+    // A package of one file, "a.q9" holding "AA" (the payload bytes stored complemented).
+    QByteArray good("\xBB\xBB\xAA\xAA", 4);
+    good += QByteArray(12, '\0');
+    good += QByteArray("\xCD\xAB\x04\x00\x02\x00\x00\x00", 8) + "a.q9" + QByteArray(2, '\xBE');
+    const QStringList installed{"Studio", "Studio (2)"};
     for (int run = 0; run < 2; ++run) {
         QFile broken(data + "/presets/autoload/Broken.pkg");
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write("not a package at all");
         broken.close();
+        QFile studio(data + "/presets/autoload/Studio.pkg");
+        QVERIFY(studio.open(QIODevice::WriteOnly));
+        studio.write(good);
+        studio.close();
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -533,6 +546,8 @@ void tst_Startup::theRealProgramEndsCleanlyOnASignal()
         const QString kept = data + (run == 0 ? "/presets/autoload/failed/Broken.pkg"
                                               : "/presets/autoload/failed/Broken (2).pkg");
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(kept), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(data + "/presets/autoload/Studio.pkg"), 30000);
+        QCOMPARE(fileText(favorites + "/" + installed[run] + "/a.q9"), QByteArray("AA"));
         QVERIFY(::kill(pid_t(program.processId()), signal) == 0);
         QVERIFY(program.waitForFinished(30000));
         const QByteArray errors = program.readAllStandardError();
@@ -544,6 +559,7 @@ void tst_Startup::theRealProgramEndsCleanlyOnASignal()
         tcIniStore settings(data + "/q9.ini", tcIniStore::XmlMode);
         QCOMPARE(settings.getText("OPTIONS", "ONLINE", "unset"), std::string("0"));
         QVERIFY(!QFileInfo::exists(data + "/SkinTemp"));
+        QCOMPARE(pkg_list(settings), installed.mid(0, run + 1));
     }
 }
 

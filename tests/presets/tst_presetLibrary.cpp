@@ -1371,13 +1371,24 @@ void tst_presetLibrary::aDeletedPackageIsForgottenAtOnce()
 
 namespace {
 // Watches for the progress window: whether it showed, how often its bar was painted, and
-// whether Cancel was clicked once the bar passed a share.
+// whether Cancel was clicked once the bar passed a share. When given a widget of the library,
+// it asks that widget to repaint at every turn of the event loop and counts the paints, and it
+// notes the longest time the event loop did not turn (the longest the window was frozen).
 class ProgressWatch : public QObject
 {
 public:
-    explicit ProgressWatch(int cancelAt = -1) : m_cancelAt(cancelAt)
+    explicit ProgressWatch(int cancelAt = -1, QWidget *window = nullptr)
+        : m_cancelAt(cancelAt), m_window(window)
     {
+        if (window) {
+            window->installEventFilter(this);
+        }
+        m_sinceTurn.start();
         connect(&m_timer, &QTimer::timeout, this, [this] {
+            longestFreeze = std::max(longestFreeze, m_sinceTurn.restart());
+            if (m_window) {
+                m_window->update();
+            }
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 auto *progress = qobject_cast<tcGrabPushProgress *>(w);
                 if (!progress || !progress->isVisible()) {
@@ -1398,21 +1409,31 @@ public:
         });
         m_timer.start(5);
     }
+    ~ProgressWatch() override
+    {
+        if (m_window) {
+            m_window->removeEventFilter(this);
+        }
+    }
     bool shown = false;
     bool cancelled = false;
     int paints = 0;
+    int windowPaints = 0;
+    qint64 longestFreeze = 0;
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint) {
-            ++paints;
+            ++(watched == m_window ? windowPaints : paints);
         }
         return false;
     }
 
 private:
     int m_cancelAt;
+    QPointer<QWidget> m_window;
+    QElapsedTimer m_sinceTurn;
     QTimer m_timer;
     QList<QPointer<tcGrabPushProgress>> m_watched;
 };
@@ -1494,16 +1515,24 @@ void tst_presetLibrary::tenThousandFavoritesPasteWithProgress()
     QCOMPARE(idx_read(rig.favorite("Part")), part);
     QCOMPARE(part, names.mid(0, part.size()));
 
-    // And the whole of it.
+    // And the whole of it, the library's panes repainting all along. A paste that froze the
+    // window took some 40 s here; a busy two-core machine pastes in a few seconds, and the
+    // window is never frozen for long.
     rig.showFolder("Copy");
     {
-        ProgressWatch pasting;
+        ProgressWatch pasting(-1, rig.folders()->viewport());
         QElapsedTimer clock;
         clock.start();
         key(rig.folders(), Qt::Key_V, Qt::ControlModifier);
-        qInfo("pasted %d presets in %lld ms", Count, clock.elapsed());
+        const qint64 took = clock.elapsed();
+        qInfo("pasted %d presets in %lld ms; the window was frozen for %lld ms at most, and its "
+              "folder pane painted %d times",
+              Count, took, pasting.longestFreeze, pasting.windowPaints);
         QVERIFY(pasting.shown);
         QVERIFY2(pasting.paints >= 3, qPrintable(QString::number(pasting.paints)));
+        QVERIFY2(pasting.windowPaints >= 3, qPrintable(QString::number(pasting.windowPaints)));
+        QVERIFY2(took < 30000, qPrintable(QString::number(took)));
+        QVERIFY2(pasting.longestFreeze < 2000, qPrintable(QString::number(pasting.longestFreeze)));
     }
     QCOMPARE(idx_read(rig.favorite("Copy")), names);
     QCOMPARE(damagedFiles(rig.favorite("Copy"), big), QStringList());
