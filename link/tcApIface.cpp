@@ -283,7 +283,21 @@ void tcApIface::handle_globals(const tcFrameView &frame)
                                     frame.u8(tcValueList::CountOffset));
     for (int i = 0; i < count; ++i) {
         const uint8_t *item = frame.data() + tcValueList::ItemsOffset + i * PARAM_VALUE::WireSize;
-        param_value_apply(*m_model.globals, PARAM_VALUE::read_wire(item), tcOrigin::Processor);
+        apply_received(*m_model.globals, item);
+    }
+}
+
+void tcApIface::apply_received(tcParamContainer &container, const uint8_t *item)
+{
+    const PARAM_VALUE value = PARAM_VALUE::read_wire(item);
+    if (param_value_apply(container, value, tcOrigin::Processor) == ParamValueNotANumber &&
+        !m_notANumberLogged) {
+        // Once: a processor that sends one such value tends to send it ten times a second.
+        m_notANumberLogged = true;
+        tcLogMessage(m_logSource, LogError,
+                     "RX value of %04X is not a number (%08X): not applied, and further ones are "
+                     "dropped without a message\n",
+                     value.id, unsigned(value.value));
     }
 }
 
@@ -302,7 +316,7 @@ void tcApIface::handle_settings(const tcFrameView &frame)
                                     frame.u8(tcValueList::CountOffset));
     for (int i = 0; i < count; ++i) {
         const uint8_t *item = frame.data() + tcValueList::ItemsOffset + i * PARAM_VALUE::WireSize;
-        param_value_apply(*settings, PARAM_VALUE::read_wire(item), tcOrigin::Processor);
+        apply_received(*settings, item);
     }
 }
 

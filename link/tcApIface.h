@@ -14,6 +14,7 @@ class tcGlobalsDirty;
 class tcLiveSettings;
 class tcLiveSettingsDirty;
 class tcMeterSink;
+class tcParamContainer;
 class tcPresetGrabber;
 class tcPresetPusher;
 class tcPresetTable;
@@ -108,10 +109,13 @@ protected:
 
 private:
     void table_changed();
+    // Applies one received value; a value that is not a number is dropped and logged once.
+    void apply_received(tcParamContainer &container, const uint8_t *item);
 
     tcApIfaceModel m_model;
     uint64_t m_serial;
     std::atomic<uint64_t> m_connections{0};
     int m_logSource = 0;
     std::atomic<bool> m_firstInfoPending{true};
+    bool m_notANumberLogged = false; // worker thread only
 };

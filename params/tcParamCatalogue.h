@@ -38,7 +38,10 @@ inline constexpr uint16_t ParamIdNone = 0xFFFF;
 // Identifiers of parameters other code refers to by meaning.
 namespace tcParamId {
 inline constexpr uint16_t InputGain = 0x0100;
+inline constexpr uint16_t PhantomPower = 0x0103;
 inline constexpr uint16_t OutputGain = 0x0180;
+inline constexpr uint16_t Lookahead = 0x1601;
+inline constexpr uint16_t LowLatency = 0x1602;
 inline constexpr uint16_t RemotePw = 0x8000;
 inline constexpr uint16_t PhantomPowerA = 0x8001;
 inline constexpr uint16_t PPwrFollowA = 0x8011;

@@ -2,6 +2,8 @@
 
 #include "tcLittleEndian.h"
 
+#include <cmath>
+
 void PARAM_VALUE::write_wire(uint8_t *out) const
 {
     le_put_u16(out, id);
@@ -49,6 +51,10 @@ int param_value_apply(tcParamContainer &container, const PARAM_VALUE &item, uint
 {
     switch (container.catalogue().kind(item.id)) {
     case tcParamKind::Float:
+        // Not a row of any table: the nearest row of a NaN would be the lowest one ("OFF").
+        if (!std::isfinite(float_of_bits(item.value))) {
+            return ParamValueNotANumber;
+        }
         container.set_value(item.id, float_of_bits(item.value), origin);
         return 0;
     case tcParamKind::Int:

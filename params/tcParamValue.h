@@ -30,5 +30,7 @@ PARAM_VALUE param_value_of(const tcParamContainer &container, uint16_t id);
 
 // Stores an item by the kind of its identifier: float through set_value (nearest row), int
 // through set_int, bool through set_bool (non-zero is on). -1 for an identifier the container's
-// catalogue does not list (the item is skipped), 0 otherwise.
+// catalogue does not list (the item is skipped), ParamValueNotANumber for a float that is NaN or
+// infinite (not applied), 0 otherwise.
+inline constexpr int ParamValueNotANumber = -2;
 int param_value_apply(tcParamContainer &container, const PARAM_VALUE &item, uint8_t origin);

@@ -2,6 +2,8 @@
 
 #include "tcCrc32.h"
 
+#include <vector>
+
 namespace {
 
 enum class Group { Plain, Follow, Secret };
@@ -58,6 +60,77 @@ tcSettingsChecksums tcSettings::checksums() const
     sums.count_follow = count[int(Group::Follow)];
     sums.count_secret = count[int(Group::Secret)];
     return sums;
+}
+
+bool tcSettings::follow_matches(uint32_t presetCrcFollow, bool inputFollows,
+                                bool outputFollows) const
+{
+    struct Member
+    {
+        uint32_t pos;
+        uint32_t min;
+        uint32_t max;
+        bool inForce;
+    };
+    std::vector<Member> members;
+    bool anyInForce = false;
+    uint64_t combinations = 1;
+    {
+        const tcParamCatalogue &table = catalogue();
+        tcMutexLocker hold(family_lock());
+        for (int i = 0; i < table.count(); ++i) {
+            const tcParamDescriptor &row = table.at(i);
+            if (groupOf(row) != Group::Follow) {
+                continue;
+            }
+            const MAP_TYPE *e = entry_at(i);
+            Member m{e ? e->pos() : 0, e ? e->min_pos() : 0, e ? e->max_pos() : 0,
+                     (row.follow_in && inputFollows) || (row.follow_out && outputFollows)};
+            anyInForce = anyInForce || m.inForce;
+            if (!m.inForce) {
+                combinations *= uint64_t(m.max - m.min) + 1;
+            }
+            members.push_back(m);
+        }
+    }
+    if (!anyInForce) {
+        return true;
+    }
+    // The preset's own positions of the free parameters are not known, only the checksum over
+    // all of them: it matches when some positions of the free parameters, with the live ones of
+    // the others, give it. A group too large to try counts whole.
+    constexpr uint64_t MaxCombinations = 1u << 16;
+    if (combinations > MaxCombinations) {
+        for (Member &m : members) {
+            m.inForce = true;
+        }
+    }
+    for (Member &m : members) {
+        if (!m.inForce) {
+            m.pos = m.min;
+        }
+    }
+    for (;;) {
+        uint32_t crc = crc_init();
+        for (const Member &m : members) {
+            crc = crc_u32(crc, m.pos);
+        }
+        if (crc_final(crc) == presetCrcFollow) {
+            return true;
+        }
+        // The next combination of the free positions, as an odometer.
+        bool carried = true;
+        for (Member &m : members) {
+            if (m.inForce || !carried) {
+                continue;
+            }
+            carried = m.pos == m.max;
+            m.pos = carried ? m.min : m.pos + 1;
+        }
+        if (carried) {
+            return false;
+        }
+    }
 }
 
 uint32_t tcSettings::crc_plain(uint16_t *count) const

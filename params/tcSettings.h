@@ -37,6 +37,11 @@ public:
     uint32_t crc_secret(uint16_t *count = nullptr) const;
     // All three in one pass under one hold of the lock.
     tcSettingsChecksums checksums() const;
+    // Whether the follow group agrees with a preset's follow checksum in what the channel's
+    // follow switches take from a preset: the parameters of a switch that is off are the
+    // channel's own and may stand anywhere. With both switches on this is the plain comparison
+    // of the checksums; with neither, true.
+    bool follow_matches(uint32_t presetCrcFollow, bool inputFollows, bool outputFollows) const;
 
     // Resets every parameter that passes the filter, without reporting changes.
     void reset_defaults(uint32_t flags);

@@ -183,6 +183,6 @@ void tcGuiRadioItem::paint(QPainter &painter)
     if (m_image) {
         m_image->drawFrame(painter, shownFrame(), m_x, m_y);
     }
-    drawCaption(painter, AlignLeftFlag | AlignTopFlag, 0, 0, 0);
+    drawCaption(painter, m_alignment, 0, 0, 0);
     drawFocusMark(painter);
 }

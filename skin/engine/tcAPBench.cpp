@@ -4,6 +4,7 @@
 #include "tcLogMessage.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QPainter>
 
 tcAPBench::tcAPBench() = default;
@@ -113,6 +114,20 @@ bool tcAPBench::isGrouped(const tcGuiObject *object) const
         }
     }
     return false;
+}
+
+QString tcAPBench::backgroundProblem() const
+{
+    const tcGuiObject *background = findObject(m_backgroundName);
+    if (!background || background->kind() != tcGuiKind::Image) {
+        return QStringLiteral("It has no background picture (an image \"BKGRND\").");
+    }
+    const auto *image = static_cast<const tcGuiImage *>(background);
+    if (image->isNull()) {
+        return QStringLiteral("Its background picture \"%1\" is missing or cannot be read.")
+            .arg(QFileInfo(image->file()).fileName());
+    }
+    return {};
 }
 
 void tcAPBench::paintBackground(QPainter &painter, const QRect &rect)

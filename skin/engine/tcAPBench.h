@@ -50,6 +50,10 @@ public:
     void setConnectionState(int state);
     int connectionState() const { return m_connectionState; }
 
+    // Why the loaded skin cannot give the window its face: the background picture ("BKGRND")
+    // it names could not be read, or it names none. Empty when the background is there.
+    QString backgroundProblem() const;
+
     // Test and viewer aid: also paint the visible objects that belong to no control group. Off
     // by default: objects outside every group are not painted.
     void setPaintUngrouped(bool on) { m_paintUngrouped = on; }

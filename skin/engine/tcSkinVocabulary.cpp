@@ -598,6 +598,7 @@ enum ItemAttr : int {
     ItemFont,
     ItemTextX,
     ItemTextY,
+    ItemAlign,
     ItemImage
 };
 
@@ -627,6 +628,10 @@ void setRadioItem(tcXmlData *reader, const char *value, int which)
         break;
     case ItemTextY:
         item->setTextY(expr(reader, value));
+        break;
+    case ItemAlign:
+        // The caption's place in the box at (tx, ty) of the item's size: "cc" centres it.
+        item->setAlignment(alignmentOf(value));
         break;
     default:
         item->setImage(image(reader, value));
@@ -888,6 +893,12 @@ void setGraphColour(tcXmlData *reader, const char *value, int which)
 void setGraphRadius(tcXmlData *reader, const char *value, int)
 {
     target<tcGuiApGraph>(reader)->setCornerRadius(decimal(value));
+}
+
+// The room around the plot for the title, labels and axis titles.
+void setGraphGutter(tcXmlData *reader, const char *value, int which)
+{
+    target<tcGuiGraph>(reader)->setGutter(tcGuiGraph::Gutter(which), std::max(0, decimal(value)));
 }
 
 enum FrameAttr : int {
@@ -1153,6 +1164,7 @@ constexpr Attr radioItemAttrs[] = {{"x", ItemX, setRadioItem},
                                    {"font", ItemFont, setRadioItem},
                                    {"tx", ItemTextX, setRadioItem},
                                    {"ty", ItemTextY, setRadioItem},
+                                   {"align", ItemAlign, setRadioItem},
                                    {"image", ItemImage, setRadioItem},
                                    {"taborder", AccessTabOrder, setAccess},
                                    {"label", AccessLabel, setAccess},
@@ -1257,6 +1269,12 @@ constexpr Attr focusRingAttrs[] = {{"color", RingColour, setFocusRing},
                                    {"radius", RingRadius, setFocusRing},
                                    {"margin", RingMargin, setFocusRing},
                                    {nullptr, 0, nullptr}};
+
+constexpr Attr graphGutterAttrs[] = {{"left", tcGuiGraph::GutterLeft, setGraphGutter},
+                                     {"right", tcGuiGraph::GutterRight, setGraphGutter},
+                                     {"top", tcGuiGraph::GutterTop, setGraphGutter},
+                                     {"bottom", tcGuiGraph::GutterBottom, setGraphGutter},
+                                     {nullptr, 0, nullptr}};
 
 constexpr Attr apGraphColourAttrs[] = {{"plot_bg", tcGuiGraph::PlotBg, setGraphColour},
                                        {"gutter_fg", tcGuiGraph::GutterFg, setGraphColour},
@@ -1438,10 +1456,12 @@ constexpr Element meterElements[] = {{"position", positionAttrs, same},
 
 constexpr Element apGraphElements[] = {{"position", positionAttrs, same},
                                        {"color", apGraphColourAttrs, same},
+                                       {"gutters", graphGutterAttrs, same},
                                        {nullptr, nullptr, nullptr}};
 
 constexpr Element dynGraphElements[] = {{"position", positionAttrs, same},
                                         {"color", dynGraphColourAttrs, same},
+                                        {"gutters", graphGutterAttrs, same},
                                         {nullptr, nullptr, nullptr}};
 
 constexpr Element tabListElements[] = {{"object", tabObjectAttrs, same},

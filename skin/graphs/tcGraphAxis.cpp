@@ -1,5 +1,6 @@
 #include "tcGraphAxis.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -58,6 +59,33 @@ int tcGraphAxis::pixelOf(double value) const
     default:
         return 0;
     }
+}
+
+double tcGraphAxis::positionOf(double value) const
+{
+    const double lo = m_minimum;
+    const double hi = m_maximum;
+    double position = 0.0;
+    switch (m_mode) {
+    case LinearDown:
+        position = hi == lo ? 0.0 : m_length - (value - lo) / (hi - lo) * m_length;
+        break;
+    case Logarithmic:
+        if (value <= 0.0 || lo <= 0.0 || m_logSpan == 0.0f) {
+            return pixelOf(value);
+        }
+        position = std::log10(value / lo) * m_length / double(m_logSpan);
+        break;
+    case Linear:
+        position = hi == lo ? 0.0 : (value - lo) / (hi - lo) * m_length;
+        break;
+    default:
+        return 0.0;
+    }
+    if (!std::isfinite(position)) {
+        return pixelOf(value);
+    }
+    return std::clamp(position, -double(OffsetLimit), double(OffsetLimit));
 }
 
 float tcGraphAxis::valueAt(int pixel) const

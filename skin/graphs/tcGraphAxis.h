@@ -42,6 +42,9 @@ public:
 
     // Pixel offset of a value along the axis; values outside give offsets beyond 0 .. length.
     int pixelOf(double value) const;
+    // The same offset unrounded, for drawing between pixels (antialiased curves at a scale
+    // above 1); kept within the same limits.
+    double positionOf(double value) const;
     // Value at a pixel offset (single precision).
     float valueAt(int pixel) const;
 

@@ -4,8 +4,10 @@
 #include "tcGraphAxis.h"
 #include "tcSkinTables.h"
 
+#include <QGuiApplication>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +29,7 @@ void tcGuiGraph::copyAppearance(const tcGuiObject &from)
         m_colours[i] = other.m_colours[i];
     }
     m_cornerRadius = other.m_cornerRadius;
+    std::copy(std::begin(other.m_gutters), std::end(other.m_gutters), std::begin(m_gutters));
 }
 
 void tcGuiGraph::setGraphColour(int which, QRgb value)
@@ -87,9 +90,15 @@ void tcGuiGraph::createImage()
 
 double tcGuiGraph::imageScale() const
 {
-    return m_bench && m_bench->isScaled()
-               ? std::max(m_bench->scaleFactorX(), m_bench->scaleFactorY())
-               : 1.0;
+    // The effective scale: the skin's own times the screen's, so that the image lands on the
+    // screen pixel for pixel (Qt scales the window of a high-density screen by itself).
+    const double skin = m_bench && m_bench->isScaled()
+                            ? std::max(m_bench->scaleFactorX(), m_bench->scaleFactorY())
+                            : 1.0;
+    const QWidget *host = hostWidget();
+    const double screen =
+        host ? host->devicePixelRatioF() : (qGuiApp ? qGuiApp->devicePixelRatio() : 1.0);
+    return skin * screen;
 }
 
 void tcGuiGraph::placePlot()

@@ -53,6 +53,8 @@ public:
     void setTitleShown(bool on) { m_titleShown = on; }
 
     int gutter(Gutter which) const { return m_gutters[which]; }
+    // A skin's own gutter (its "gutters" element); laid out at post-load.
+    void setGutter(Gutter which, int n) { m_gutters[which] = n; }
     // Plot origin relative to the object, plot size, and the plot and frame rectangles in
     // widget (skin) coordinates.
     int plotLeft() const { return m_gutters[GutterLeft]; }
@@ -93,7 +95,8 @@ private:
     void drawGrid(QPainter &painter);
     void drawAxisTitles(QPainter &painter);
     QFont headingFont() const;
-    // Resolution of the image: the skin's scale, so that it is shown pixel for pixel.
+    // Resolution of the image: the skin's scale times the screen's device pixel ratio, so that
+    // it is shown pixel for pixel.
     double imageScale() const;
 
     QRgb m_colours[BaseColourCount] = {0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFC0C0C0, 0xFF606060};

@@ -275,9 +275,19 @@ void tcGuiDisplay::paint(QPainter &painter)
     }
     const QRgb captionColour = m_captionColour;
     m_captionColour = text;
-    std::swap(m_caption, m_shown);
+    // Centred, the blanks that pad a short text ("OFF     ") would push it to the left of the
+    // longer values around it.
+    tcString drawn = m_shown;
+    if (m_alignment & AlignHCentreFlag) {
+        int length = drawn.length();
+        while (length > 0 && drawn.text()[length - 1] == ' ') {
+            --length;
+        }
+        drawn = tcString(drawn.text(), length);
+    }
+    std::swap(m_caption, drawn);
     drawCaption(painter, m_alignment, 0, 0, 0);
-    std::swap(m_caption, m_shown);
+    std::swap(m_caption, drawn);
     m_captionColour = captionColour;
     drawFocusMark(painter);
     painter.restore();

@@ -207,6 +207,7 @@ private slots:
     void globalsFromTheProcessor();
     void settingsForAChannel();
     void settingsForAChannelWithoutLiveSettingsAreDropped();
+    void valuesThatAreNotANumberAreDroppedAndLoggedOnce();
     void firstChannelInfoOffersFactoryPresetsOnce();
     void summariesBeforeChannelInfoPreventTheOffer();
     void presetValuesGoToTheWaitingGrabberOnly();
@@ -317,6 +318,25 @@ void tst_apIface::settingsForAChannel()
     o.feed(claimsMore + hex("0201")); // two stray bytes after it are hunted over
     QCOMPARE(channel2->bool_value(0x0101), uint8_t(1));
     QCOMPARE(o.probe.processorChanges(2), 3);
+}
+
+// The nearest row of a NaN is the lowest one: Output Gain "OFF" on a live microphone.
+void tst_apIface::valuesThatAreNotANumberAreDroppedAndLoggedOnce()
+{
+    Offline o;
+    SETTINGS *channel0 = o.probe.live->settings(0);
+    const uint32_t gain = channel0->pos(0x0180);
+    const uint32_t nan = 0x7FC00000u;
+    const uint32_t infinity = 0x7F800000u;
+    o.feed(valueList(SETTINGS_MSG, 0, {{0x0180, nan}, {0x0100, floatBits(30.0f)}}));
+    QCOMPARE(channel0->pos(0x0180), gain);
+    QCOMPARE(channel0->value(0x0100), 30.0f); // the other items of the frame are taken
+    o.feed(valueList(SETTINGS_MSG, 0, {{0x0180, infinity}, {0x1603, nan}}));
+    QCOMPARE(channel0->pos(0x0180), gain);
+    QCOMPARE(o.probe.processorChanges(0), 1);
+    std::lock_guard<std::mutex> hold(g_logLock);
+    QCOMPARE(g_log.filter(QStringLiteral("not a number")).size(), 1);
+    QVERIFY(g_log.filter(QStringLiteral("not a number")).first().contains(QStringLiteral("0180")));
 }
 
 void tst_apIface::settingsForAChannelWithoutLiveSettingsAreDropped()

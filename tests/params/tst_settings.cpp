@@ -50,6 +50,8 @@ private slots:
     void crcOfDefaultContainer_data();
     void crcOfDefaultContainer();
     void crcFollowsPositions();
+    void followMatchesWhatTheSwitchesTake_data();
+    void followMatchesWhatTheSwitchesTake();
     void setPosReportsRealChangesOnce();
     void setValueSnapsAndClamps_data();
     void setValueSnapsAndClamps();
@@ -135,6 +137,41 @@ void tst_Settings::crcFollowsPositions()
     settings.reset_defaults(0);
     QCOMPARE(settings.crc_plain(), plain);
     QCOMPARE(settings.crc_follow(), follow);
+}
+
+void tst_Settings::followMatchesWhatTheSwitchesTake_data()
+{
+    QTest::addColumn<float>("inputGain");  // the channel's, against the preset's +20 dB
+    QTest::addColumn<float>("outputGain"); // the channel's, against the preset's -3 dB
+    QTest::addColumn<bool>("inputFollows");
+    QTest::addColumn<bool>("outputFollows");
+    QTest::addColumn<bool>("matches");
+
+    QTest::newRow("both follow, both as taken") << 20.0f << -3.0f << true << true << true;
+    QTest::newRow("both follow, output moved") << 20.0f << -6.0f << true << true << false;
+    QTest::newRow("input follows, channel keeps its output")
+        << 20.0f << -6.0f << true << false << true;
+    QTest::newRow("input follows, input moved") << 25.0f << -6.0f << true << false << false;
+    QTest::newRow("output follows, channel keeps its input")
+        << 35.0f << -3.0f << false << true << true;
+    QTest::newRow("output follows, output moved") << 35.0f << 0.0f << false << true << false;
+    QTest::newRow("neither follows") << 35.0f << 0.0f << false << false << true;
+}
+
+void tst_Settings::followMatchesWhatTheSwitchesTake()
+{
+    QFETCH(float, inputGain);
+    QFETCH(float, outputGain);
+    QFETCH(bool, inputFollows);
+    QFETCH(bool, outputFollows);
+    QFETCH(bool, matches);
+    SETTINGS preset;
+    preset.set_value(0x0100, 20.0f, 0);
+    preset.set_value(0x0180, -3.0f, 0);
+    SETTINGS channel;
+    channel.set_value(0x0100, inputGain, 0);
+    channel.set_value(0x0180, outputGain, 0);
+    QCOMPARE(channel.follow_matches(preset.crc_follow(), inputFollows, outputFollows), matches);
 }
 
 void tst_Settings::setPosReportsRealChangesOnce()
@@ -368,10 +405,11 @@ void tst_Settings::paramValueItems_data()
                                   << 0;
     QTest::newRow("bool high bit")
         << QByteArray::fromHex("01 01 00 00 00 00 00 80") << 0x0101u << 1u << 0;
-    QTest::newRow("NaN bits") << QByteArray::fromHex("80 01 00 00 00 00 c0 7f") << 0x0180u << 0u
-                              << 0;
-    QTest::newRow("inf bits") << QByteArray::fromHex("80 01 00 00 00 00 80 7f") << 0x0180u << 176u
-                              << 0;
+    // Not a number is not applied: its nearest row would be the lowest one, Output Gain "OFF".
+    QTest::newRow("NaN bits") << QByteArray::fromHex("80 01 00 00 00 00 c0 7f") << 0x0180u << 140u
+                              << ParamValueNotANumber;
+    QTest::newRow("inf bits") << QByteArray::fromHex("80 01 00 00 00 00 80 7f") << 0x0180u << 140u
+                              << ParamValueNotANumber;
     QTest::newRow("unknown id") << QByteArray::fromHex("99 09 00 00 01 00 00 00") << 0x0999u << 0u
                                 << -1;
 }

@@ -381,12 +381,14 @@ void tst_PresetFile::binaryRecords_data()
     const uint32_t inf = bits_of_float(std::numeric_limits<float>::infinity());
     QTest::newRow("float") << Records{{0x0100, bits_of_float(12.2f)}} << 0x0100u
                            << QByteArray("+12.0 dB");
-    QTest::newRow("NaN") << Records{{0x0100, nan}} << 0x0100u << QByteArray("-10.0 dB");
+    // A value that is not a number is not applied: the parameter keeps its default instead of
+    // the lowest or highest row.
+    QTest::newRow("NaN") << Records{{0x0100, nan}} << 0x0100u << QByteArray("+20.0 dB");
     QTest::newRow("negative NaN") << Records{{0x1604, nan | 0x80000000u}} << 0x1604u
-                                  << QByteArray("1.00 : 1");
-    QTest::newRow("+inf") << Records{{0x0180, inf}} << 0x0180u << QByteArray("+18.0 dB");
+                                  << QByteArray("2.00 : 1");
+    QTest::newRow("+inf") << Records{{0x0180, inf}} << 0x0180u << QByteArray("  0.0 dB");
     QTest::newRow("-inf") << Records{{0x0180, inf | 0x80000000u}} << 0x0180u
-                          << QByteArray("OFF     ");
+                          << QByteArray("  0.0 dB");
     QTest::newRow("denormal") << Records{{0x1401, 1u}} << 0x1401u << QByteArray("  0.0 dB");
     QTest::newRow("bool 2") << Records{{0x0101, 2u}} << 0x0101u << QByteArray("In");
     QTest::newRow("id 0 skipped") << Records{{0x0000, 0u}, {0x0100, bits_of_float(3.0f)}} << 0x0100u

@@ -7,9 +7,12 @@
 #include "tcGuiListbox.h"
 #include "tcModalHelper.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <climits>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -91,7 +94,11 @@ private slots:
     void displayFitting();
     void displayMarquee();
     void displayStates();
+    void centredTextIsCentredWithoutItsPadding();
+    void typedNumbers_data();
+    void typedNumbers();
     void displayTyping();
+    void typingBoxTakesTheUnitShown();
     void comboClicks_data();
     void comboClicks();
     void comboAutoRoll();
@@ -191,6 +198,106 @@ void tst_SkinTextControls::displayStates()
     QVERIFY(panel.bench->invalidated.size() == 1);
 }
 
+// "OFF" padded to the display's width would sit left of centre beside the numbers around it.
+void tst_SkinTextControls::centredTextIsCentredWithoutItsPadding()
+{
+    TextPanel panel;
+    auto *display = panel.find<tcGuiDisplay>("D");
+    display->setCaption(tcString("OFF"));
+    QCOMPARE(QByteArray(display->shownText().text()), QByteArray("OFF "));
+    const QImage shot = panel.shot();
+    int left = INT_MAX;
+    int right = -1;
+    for (int y = display->y(); y < display->y() + display->height(); ++y) {
+        for (int x = display->x(); x < display->x() + display->width(); ++x) {
+            if (qGray(shot.pixel(x, y)) > 128) { // the light text on the dark blue box
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    QVERIFY(right >= left);
+    const double centre = (left + right + 1) / 2.0;
+    const double middle = display->x() + display->width() / 2.0;
+    QVERIFY2(
+        std::abs(centre - middle) <= 1.5,
+        qPrintable(QStringLiteral("text centred at %1, display at %2").arg(centre).arg(middle)));
+}
+
+void tst_SkinTextControls::typedNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<int>("state"); // tcTypedNumber::State
+    QTest::addColumn<double>("value");
+
+    const int ok = int(tcTypedNumber::State::Ok);
+    const int empty = int(tcTypedNumber::State::Empty);
+    const int incomplete = int(tcTypedNumber::State::Incomplete);
+    const int invalid = int(tcTypedNumber::State::Invalid);
+    QTest::newRow("bare number in kHz") << "6"
+                                        << "kHz" << ok << 6.0;
+    QTest::newRow("k in a kHz box") << "6k"
+                                    << "kHz" << ok << 6.0;
+    QTest::newRow("Hz in a kHz box") << "6000 Hz"
+                                     << "kHz" << ok << 6.0;
+    QTest::newRow("kHz in a Hz box") << "1.5kHz"
+                                     << "Hz" << ok << 1500.0;
+    QTest::newRow("case and blanks") << " 2 KHZ "
+                                     << "Hz" << ok << 2000.0;
+    QTest::newRow("comma decimal") << "1,5"
+                                   << "dB" << ok << 1.5;
+    QTest::newRow("display's sign gap") << "- 9.0 dB"
+                                        << "dB" << ok << -9.0;
+    QTest::newRow("plus sign") << "+ 6.0 dB"
+                               << "dB" << ok << 6.0;
+    QTest::newRow("seconds in an mS box") << "1.5 s"
+                                          << "mS" << ok << 1500.0;
+    QTest::newRow("ratio notation") << "2.00 : 1"
+                                    << "  " << ok << 2.0;
+    QTest::newRow("octaves") << "0.5 oct"
+                             << "" << ok << 0.5;
+    QTest::newRow("dBFS in an FS box") << "-20 dBFS"
+                                       << "FS" << ok << -20.0;
+    QTest::newRow("unit of its own") << "5 %"
+                                     << "%" << ok << 5.0;
+    QTest::newRow("leading point") << ".5"
+                                   << "dB" << ok << 0.5;
+    QTest::newRow("empty") << "  "
+                           << "dB" << empty << 0.0;
+    QTest::newRow("minus alone") << "-"
+                                 << "dB" << incomplete << 0.0;
+    QTest::newRow("point alone") << "."
+                                 << "dB" << incomplete << 0.0;
+    QTest::newRow("exponent") << "1e3"
+                              << "dB" << invalid << 0.0;
+    QTest::newRow("two decimal marks") << "1.5,2"
+                                       << "dB" << invalid << 0.0;
+    QTest::newRow("letters") << "loud"
+                             << "dB" << invalid << 0.0;
+    QTest::newRow("other quantity") << "6 ms"
+                                    << "kHz" << invalid << 0.0;
+    QTest::newRow("stray after a unit") << "6 kHz!"
+                                        << "kHz" << invalid << 0.0;
+    QTest::newRow("digits apart") << "1 5"
+                                  << "dB" << invalid << 0.0;
+}
+
+void tst_SkinTextControls::typedNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, unit);
+    QFETCH(int, state);
+    QFETCH(double, value);
+    const tcTypedNumber read = tcTypedNumber::read(text, unit);
+    QCOMPARE(int(read.state), state);
+    if (read.ok()) {
+        QCOMPARE(read.value, value);
+    } else {
+        QVERIFY(!read.reason.isEmpty());
+    }
+}
+
 void tst_SkinTextControls::displayTyping()
 {
     TextPanel panel;
@@ -198,33 +305,89 @@ void tst_SkinTextControls::displayTyping()
     display->setEdited(onText);
     display->setDoubleClicked(onDoubleClicked);
     const QPoint at(display->x() + 10, display->y() + 5);
-    QPoint placed;
+    QPoint fieldAt;
+    QString refusedText;
     onNextModal([&](QWidget *modal) {
         auto *dialog = qobject_cast<tcDisplayEditDlg *>(modal);
         QVERIFY(dialog);
-        placed = dialog->pos();
-        // The pattern refuses letters.
+        fieldAt = dialog->field()->mapToGlobal(QPoint(0, 0));
+        // A character that is not part of a number stays where it was typed and is refused
+        // in the box: Enter does not close it.
+        dialog->field()->clear();
         QTest::keyClicks(dialog->field(), QStringLiteral("-3x.5"));
-        QCOMPARE(dialog->field()->text(), QStringLiteral("-3.5"));
+        QCOMPARE(dialog->field()->text(), QStringLiteral("-3x.5"));
+        QVERIFY(dialog->isRefused());
+        QTest::keyClick(dialog->field(), Qt::Key_Return);
+        QVERIFY(dialog->isVisible());
+        refusedText = dialog->messageLabel()->text();
+        dialog->field()->selectAll();
+        QTest::keyClicks(dialog->field(), QStringLiteral("-3,5"));
+        QVERIFY(!dialog->isRefused());
         QTest::keyClick(dialog->field(), Qt::Key_Return);
     });
     QTest::mouseDClick(&panel.host, Qt::LeftButton, Qt::NoModifier, at);
-    const std::vector<std::string> expected{
-        "text " + std::to_string(display->controlId()) + " -3.5", noteOf("dclicked", display, 0)};
+    QVERIFY(refusedText.contains(QStringLiteral("x.5")));
+    const std::vector<std::string> expected{"text " + std::to_string(display->controlId()) +
+                                                " -3.5 dB",
+                                            noteOf("dclicked", display, 0)};
     QCOMPARE(notes(), expected);
-    // Just below the display.
-    QCOMPARE(placed,
-             panel.host.mapToGlobal(QPoint(display->x(), display->y() + display->height())));
+    // The field lies over the display it edits.
+    QCOMPARE(fieldAt, panel.host.mapToGlobal(QPoint(display->x(), display->y())));
 
     // Cancelled: only the double-click notification.
     notes().clear();
     onNextModal([](QWidget *modal) {
         auto *dialog = qobject_cast<tcDisplayEditDlg *>(modal);
         QTest::keyClicks(dialog->field(), QStringLiteral("1.0"));
-        dialog->findChildren<QPushButton *>().back()->click();
+        dialog->cancelButton()->click();
     });
     QTest::mouseDClick(&panel.host, Qt::LeftButton, Qt::NoModifier, at);
     QCOMPARE(notes(), std::vector<std::string>{noteOf("dclicked", display, 0)});
+
+    // Nothing, a sign or a point alone: nothing is sent, and the box says why.
+    for (const QString &typed : {QString(), QStringLiteral("-"), QStringLiteral(".")}) {
+        notes().clear();
+        QString told;
+        onNextModal([&](QWidget *modal) {
+            auto *dialog = qobject_cast<tcDisplayEditDlg *>(modal);
+            dialog->field()->clear();
+            QTest::keyClicks(dialog->field(), typed);
+            QTest::keyClick(dialog->field(), Qt::Key_Return);
+            QVERIFY(dialog->isVisible());
+            QVERIFY(dialog->isRefused());
+            told = dialog->messageLabel()->text();
+            QTest::keyClick(dialog->field(), Qt::Key_Escape);
+        });
+        QTest::mouseDClick(&panel.host, Qt::LeftButton, Qt::NoModifier, at);
+        QVERIFY2(!told.isEmpty(), qPrintable(typed));
+        QCOMPARE(notes(), std::vector<std::string>{noteOf("dclicked", display, 0)});
+    }
+}
+
+// A display that shows "2.80 kHz" of a value kept in Hz takes numbers in kHz, and offers the
+// number shown for editing.
+void tst_SkinTextControls::typingBoxTakesTheUnitShown()
+{
+    TextPanel panel;
+    auto *display = panel.find<tcGuiDisplay>("D");
+    display->editOptions().units = tcString("Hz");
+    display->setCaption(tcString("2.80 kHz"));
+    display->setEdited(onText);
+    QString offered;
+    QString unit;
+    onNextModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<tcDisplayEditDlg *>(modal);
+        QVERIFY(dialog);
+        offered = dialog->field()->selectedText();
+        unit = dialog->unitLabel()->text();
+        QTest::keyClicks(dialog->field(), QStringLiteral("3"));
+        QTest::keyClick(dialog->field(), Qt::Key_Return);
+    });
+    QTest::mouseDClick(&panel.host, Qt::LeftButton, Qt::NoModifier,
+                       QPoint(display->x() + 10, display->y() + 5));
+    QCOMPARE(offered, QStringLiteral("2.80"));
+    QCOMPARE(unit, QStringLiteral("kHz"));
+    QCOMPARE(notes().front(), "text " + std::to_string(display->controlId()) + " 3 kHz");
 }
 
 void tst_SkinTextControls::comboClicks_data()
