@@ -38,7 +38,11 @@ tcDeviceEditDlg::tcDeviceEditDlg(const QString &name, const QString &ipAddress, 
 
     m_ipEdit = new QLineEdit(group);
     m_ipEdit->setObjectName(QStringLiteral("ipaddrEdit"));
-    m_ipEdit->setInputMask(QStringLiteral("009.009.009.009; "));
+    // Digits and dots, as an address is written ("127.0.0.1"): an input mask would show the
+    // short numbers padded with blanks ("127.0  .0  .1").
+    m_ipEdit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("(\\d{1,3}\\.){0,3}\\d{0,3}")), m_ipEdit));
+    m_ipEdit->setPlaceholderText(QStringLiteral("127.0.0.1"));
     QFont mono(QStringLiteral("SourceCodePro"));
     mono.setStyleHint(QFont::TypeWriter);
     m_ipEdit->setFont(mono);

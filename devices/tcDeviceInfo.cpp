@@ -91,6 +91,20 @@ int tcDeviceInfo::setLoginPasswordNumber(uint32_t number)
     return flushOrForget();
 }
 
+int tcDeviceInfo::quickSaveSlot() const
+{
+    return m_store && m_store->getInt("Panel", "QuickSave", 0) == 1 ? 1 : 0;
+}
+
+int tcDeviceInfo::setQuickSaveSlot(int slot)
+{
+    if (!m_store) {
+        return -1;
+    }
+    m_store->setInt("Panel", "QuickSave", slot == 1 ? 1 : 0);
+    return flushOrForget();
+}
+
 QString tcDeviceInfo::label(int channel) const
 {
     if (channel < 0 || channel >= ChannelCount) {

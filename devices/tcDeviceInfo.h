@@ -48,6 +48,12 @@ public:
     // Whether a login password number is remembered for this device (0 is none).
     bool remembersPassword() const { return m_passwordNumber != 0; }
 
+    // The quick-save slot (0 A, 1 B) that was current when the panel last worked with this
+    // device; 0 when none is stored.
+    int quickSaveSlot() const;
+    // Stores it at once: 0, or -1 when the file could not be written.
+    int setQuickSaveSlot(int slot);
+
     // The stored label cut to 8 characters; a missing or empty one reads as the default.
     QString label(int channel) const;
     // Each empty text becomes the channel's default; each text is cut to 8 characters. Labels are

@@ -19,13 +19,15 @@ struct tcSwitchBinding
 
 // A knob or slider with its value display; the id is a setting or a global (a global when the
 // globals catalogue knows it). A display number of 0 means none; a unit of none means the
-// display is not made editable.
+// display is not made editable. perUnit is how many of the parameter's own units make one unit
+// of the display: 1000 for a display in kHz of a parameter kept in Hz.
 struct tcValueBinding
 {
     int control;
     int display;
     uint16_t id;
     const char *unit;
+    double perUnit = 1.0;
 };
 
 // A control in words, for screen readers and tooltips: its name and what it is for (empty when

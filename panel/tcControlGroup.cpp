@@ -6,6 +6,7 @@
 #include "tcLiveSettings.h"
 #include "tcParamCatalogue.h"
 #include "tcSettings.h"
+#include "tcTypedNumber.h"
 
 #include <QByteArray>
 #include <QPainter>
@@ -134,7 +135,9 @@ void tcControlGroup::show_container(int number, bool on)
 void tcControlGroup::set_display_text(int number, const QString &text)
 {
     if (tcGuiObject *display = find_object(number, tcGuiKind::Display)) {
-        display->setCaption(tcString(text.toLatin1().constData()));
+        // Captions are UTF-8 from end to end: the display and the object base read them so.
+        const QByteArray bytes = text.toUtf8();
+        display->setCaption(tcString(bytes.constData(), int(bytes.size())));
     }
 }
 
@@ -236,8 +239,28 @@ void tcControlGroup::value_control_changed(int number, int position)
 
 void tcControlGroup::refresh_value_binding(const tcValueBinding &binding)
 {
-    if (tcParamContainer *container = container_of(binding.id)) {
-        value_control_changed(binding.control, int(container->pos(binding.id)));
+    // Only shows the value: a refresh that wrote the position back as a panel edit could send
+    // an older value over one that the processor reported meanwhile.
+    tcParamContainer *container = container_of(binding.id);
+    if (!container) {
+        return;
+    }
+    uint32_t position = 0;
+    tcString text;
+    {
+        // Position and text of one and the same value.
+        tcMutexLocker hold(container->family_lock());
+        position = container->pos(binding.id);
+        text = container->current_text(binding.id);
+    }
+    if (tcGuiObject *control = find_object(binding.control);
+        control && tcControlAccess::is_value_control(control)) {
+        tcControlAccess::set_value(control, int(position));
+    }
+    if (binding.display != 0) {
+        if (tcGuiObject *display = find_object(binding.display, tcGuiKind::Display)) {
+            display->setCaption(text);
+        }
     }
 }
 
@@ -379,22 +402,15 @@ void tcControlGroup::check_toggled(int number, bool state)
 
 void tcControlGroup::radio_selected(int, int) {}
 
-bool tcControlGroup::parse_number(const tcString &text, const char *unit, double &value)
+bool tcControlGroup::read_typed(const tcString &text, const char *unit, double perUnit,
+                                double &value)
 {
-    QByteArray typed = QByteArray(text.text()).trimmed();
-    const QByteArray units = QByteArray(unit ? unit : "").trimmed();
-    // A scaled unit ("kHz") is not taken off: the parameter counts in Hz, so "4 kHz" would
-    // silently become 4 Hz.
-    if (!units.isEmpty() && units != "kHz" && typed.size() > units.size() &&
-        typed.right(units.size()).compare(units, Qt::CaseInsensitive) == 0) {
-        typed = typed.left(typed.size() - units.size()).trimmed();
-    }
-    bool ok = false;
-    const double number = typed.toDouble(&ok);
-    if (!ok || !std::isfinite(number)) {
+    const tcTypedNumber read = tcTypedNumber::read(QString::fromUtf8(text.text(), text.length()),
+                                                   QString::fromLatin1(unit ? unit : ""));
+    if (!read.ok() || !std::isfinite(read.value * perUnit)) {
         return false;
     }
-    value = number;
+    value = read.value * perUnit;
     return true;
 }
 
@@ -407,7 +423,7 @@ void tcControlGroup::display_edited(int number, const tcString &text)
     tcParamContainer *container = container_of(binding->id);
     double typed = 0.0;
     // A text that is not a number changes nothing: the display shows the value again.
-    if (container && parse_number(text, binding->unit, typed)) {
+    if (container && read_typed(text, binding->unit, binding->perUnit, typed)) {
         container->set_pos(binding->id, container->pos_of(binding->id, float(typed)),
                            tcOrigin::Panel);
     }

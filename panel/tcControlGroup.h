@@ -101,9 +101,11 @@ public:
     tcParamContainer *container_of(uint16_t id) const;
     bool is_global(uint16_t id) const;
 
-    // A typed display text read as a number. A trailing unit (the display's own) is allowed;
-    // anything else that is not a number is refused.
-    static bool parse_number(const tcString &text, const char *unit, double &value);
+    // A typed display text read as a value in the parameter's own units: a bare number is in
+    // the display's unit, a number with a unit of the same quantity in that unit ("6 kHz",
+    // "6000 Hz"), scaled by perUnit (parameter units in one display unit). Anything else is
+    // refused (false) and changes nothing.
+    static bool read_typed(const tcString &text, const char *unit, double perUnit, double &value);
 
 protected:
     // Binds every catalogue name the skin has: containers with their members (number 0), and

@@ -164,7 +164,8 @@ void tcControlGroupMain::refresh_all()
 
 void tcControlGroupMain::update_view()
 {
-    reset_meters();
+    // The limiter states of every channel stay: the lamp shows the new channel's at once.
+    clear_meter_levels();
     refresh_view_item();
     const int channel = viewed_channel();
     if (m_graph) {
@@ -264,10 +265,36 @@ void tcControlGroupMain::refresh_quick_save_buttons()
 void tcControlGroupMain::select_quick_save(int slot)
 {
     SETTINGS *settings = viewed_settings();
-    if (!context().quickSave || !settings) {
+    tcQuickSaveStore *store = context().quickSave;
+    if (!store || !settings || slot == store->current()) {
         return;
     }
-    if (context().quickSave->select(slot, *settings) != 0) {
+    // A recall keeps the guards that the switches keep: phantom power changes only when the
+    // user says so, and the two compressor modes stay exclusive.
+    const uint16_t phantomGlobal = uint16_t(tcParamId::PhantomPowerA + viewed_channel());
+    tcParamContainer *globals = context().globals;
+    const bool phantomNow = globals ? globals->bool_value(phantomGlobal) != 0
+                                    : settings->bool_value(tcParamId::PhantomPower) != 0;
+    const bool phantomRecalled = store->buffer(slot).bool_value(tcParamId::PhantomPower) != 0;
+    const bool phantomChanges = phantomRecalled != phantomNow && ask_phantom_power(phantomRecalled);
+    const uint8_t phantomSetting = settings->bool_value(tcParamId::PhantomPower);
+    const int saved = store->select(slot, *settings, [&](tcSettings &recalled) {
+        if (phantomRecalled != phantomNow && !phantomChanges) {
+            // Cancelled: the rest of the recall goes ahead, phantom power stays as it is.
+            recalled.set_bool(tcParamId::PhantomPower, phantomSetting, tcOrigin::Silent);
+        }
+        if (recalled.bool_value(tcParamId::Lookahead) &&
+            recalled.bool_value(tcParamId::LowLatency)) {
+            // Both on cannot be: the processor's default mode, Low Latency, stays.
+            recalled.set_bool(tcParamId::Lookahead, 0, tcOrigin::Silent);
+        }
+    });
+    if (phantomChanges && globals) {
+        // As the 48 V switch does: the switch shows the channel's global.
+        globals->set_bool(phantomGlobal, phantomRecalled ? 1 : 0, tcOrigin::Panel);
+    }
+    refresh_switches();
+    if (saved != 0) {
         report_quick_save_failure();
     }
 }
@@ -347,6 +374,9 @@ void tcControlGroupMain::radio_selected(int group, int item)
     if (context().live && channel != viewed_channel()) {
         context().live->set_viewed_channel(uint16_t(channel));
         refresh_all();
+        update_view();
+        emit sig_channel_viewed(channel);
+        return;
     }
     update_view();
 }
@@ -376,7 +406,7 @@ void tcControlGroupMain::display_edited(int number, const tcString &text)
         double typed = 0.0;
         // A text that is not a number would read as 0 and set -10 dB on a live microphone:
         // refuse it and show the current value again.
-        if (settings && parse_number(text, "dB", typed)) {
+        if (settings && read_typed(text, "dB", 1.0, typed)) {
             settings->set_value(tcParamId::InputGain, float(typed - InputGainOffset),
                                 tcOrigin::Panel);
         }
@@ -574,6 +604,14 @@ void tcControlGroupMain::show_meters(const uint8_t *block)
 }
 
 void tcControlGroupMain::reset_meters()
+{
+    // The meter stream has stopped or the link changed: a limiter state from the last block
+    // would show an alarm that is no longer true.
+    std::fill(std::begin(m_limiterActing), std::end(m_limiterActing), false);
+    clear_meter_levels();
+}
+
+void tcControlGroupMain::clear_meter_levels()
 {
     for (int number : {tcCtl::MeterInp, tcCtl::MeterExp, tcCtl::MeterDees, tcCtl::MeterComp,
                        tcCtl::MeterOut}) {

@@ -75,12 +75,16 @@ signals:
     void sig_pset_dlg();
     void sig_device_dlg();
     void sig_online();
+    // Another channel is viewed now; its preset name and state belong on the panel at once.
+    void sig_channel_viewed(int channel);
 
 private:
     void select_quick_save(int slot);
     void copy_quick_save();
     void report_quick_save_failure();
     void show_limiter_lamp();
+    // Meters and the graph's trace show silence; the limiter states are kept.
+    void clear_meter_levels();
     bool ask_phantom_power(bool on);
 
     tcGuiApGraph *m_graph = nullptr;

@@ -10,8 +10,9 @@
 #include <QActionGroup>
 #include <QMenu>
 #include <QPainter>
+#include <QPen>
 #include <QPixmap>
-#include <QPolygon>
+#include <QPolygonF>
 #include <QWidget>
 
 #include <algorithm>
@@ -21,6 +22,8 @@ namespace {
 
 constexpr int HandleHalf = 4;
 constexpr int ArrowSize = 9;
+// Curves are drawn antialiased at this width, in skin pixels.
+constexpr double CurveWidth = 1.5;
 
 const char *const ColourNames[tcEqBand::Count + 1] = {"PEQ1color", "PEQ2color", "SEQ1color",
                                                        "SEQ2color", "HPFcolor",  "LPFcolor",
@@ -307,16 +310,16 @@ void tcPEQDragger::computeCurves()
 {
     m_curvesDirty = false;
     m_db.compute(m_bands, m_grid);
-    const auto toPixels = [this](const std::vector<double> &db, std::vector<int> &pixels) {
-        pixels.resize(db.size());
+    const auto toPositions = [this](const std::vector<double> &db, std::vector<double> &positions) {
+        positions.resize(db.size());
         for (size_t i = 0; i < db.size(); ++i) {
-            pixels[i] = m_levelAxis ? m_levelAxis->pixelOf(float(db[i])) : 0;
+            positions[i] = m_levelAxis ? m_levelAxis->positionOf(float(db[i])) : 0.0;
         }
     };
-    for (size_t band = 0; band < m_curves.size(); ++band) {
-        toPixels(m_db.band[band], m_curves[band]);
+    for (size_t band = 0; band < m_curveLines.size(); ++band) {
+        toPositions(m_db.band[band], m_curveLines[band]);
     }
-    toPixels(m_db.sum, m_sumCurve);
+    toPositions(m_db.sum, m_sumLine);
 }
 
 void tcPEQDragger::paintUnderGrid(QPainter &painter)
@@ -325,11 +328,25 @@ void tcPEQDragger::paintUnderGrid(QPainter &painter)
         return;
     }
     curvesDb();
-    painter.setPen(QColor::fromRgba(m_colours[tcEqBand::Count]));
-    const int zero = m_levelAxis->pixelOf(0.0f);
-    for (size_t i = 0; i < m_sumCurve.size(); ++i) {
-        painter.drawLine(int(i) + 1, zero, int(i) + 1, m_sumCurve[i]);
+    if (m_sumLine.empty()) {
+        return;
     }
+    // The area between the zero line and the sum, drawn unrounded and smoothed: the graph's
+    // image is made at the effective scale, so a 2x panel shows it as sharp as a native one.
+    const double zero = m_levelAxis->positionOf(0.0);
+    QPolygonF area;
+    area.reserve(int(m_sumLine.size()) + 2);
+    area << QPointF(1.0, zero);
+    for (size_t i = 0; i < m_sumLine.size(); ++i) {
+        area << QPointF(double(i) + 1.0, m_sumLine[i]);
+    }
+    area << QPointF(double(m_sumLine.size()), zero);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(m_colours[tcEqBand::Count]));
+    painter.drawPolygon(area);
+    painter.restore();
 }
 
 void tcPEQDragger::paintOverGrid(QPainter &painter)
@@ -338,12 +355,16 @@ void tcPEQDragger::paintOverGrid(QPainter &painter)
         return;
     }
     curvesDb();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
     const auto polyline = [&painter, this](int band) {
-        QPolygon points(int(m_curves[size_t(band)].size()));
+        const std::vector<double> &line = m_curveLines[size_t(band)];
+        QPolygonF points(int(line.size()));
         for (int i = 0; i < points.size(); ++i) {
-            points[i] = QPoint(i + 1, m_curves[size_t(band)][size_t(i)]);
+            points[i] = QPointF(i + 1, line[size_t(i)]);
         }
-        painter.setPen(QColor::fromRgba(m_colours[size_t(band)]));
+        painter.setPen(QPen(QColor::fromRgba(m_colours[size_t(band)]), CurveWidth, Qt::SolidLine,
+                            Qt::RoundCap, Qt::RoundJoin));
         painter.drawPolyline(points);
     };
     for (int band : m_order) {
@@ -354,6 +375,7 @@ void tcPEQDragger::paintOverGrid(QPainter &painter)
             polyline(tcEqBand::Highpass);
         }
     }
+    painter.restore();
 }
 
 void tcPEQDragger::paintUnclipped(QPainter &painter)
@@ -361,21 +383,25 @@ void tcPEQDragger::paintUnclipped(QPainter &painter)
     if (!equaliserMode() || !m_levelAxis) {
         return;
     }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
     for (int band = 0; band < 4; ++band) {
-        const QPoint c = handleCentre(band);
-        painter.setPen(QColor::fromRgba(m_colours[size_t(band)]));
-        painter.drawLine(c.x(), c.y() - HandleHalf, c.x(), c.y() + HandleHalf);
-        painter.drawLine(c.x() - HandleHalf, c.y(), c.x() + HandleHalf, c.y());
+        // Centred on the pixel, so that the cross is as sharp as the curves.
+        const QPointF c = QPointF(handleCentre(band)) + QPointF(0.5, 0.5);
+        painter.setPen(QPen(QColor::fromRgba(m_colours[size_t(band)]), 1.0));
+        painter.drawLine(QPointF(c.x(), c.y() - HandleHalf), QPointF(c.x(), c.y() + HandleHalf));
+        painter.drawLine(QPointF(c.x() - HandleHalf, c.y()), QPointF(c.x() + HandleHalf, c.y()));
         if (band != selectedBand() || band > tcEqBand::Peq2) {
             continue;
         }
         const float lift = m_bands.peqLift[band];
-        const int h = m_levelAxis->pixelOf(lift >= 0.0f ? lift - 2.0f : lift + 2.0f);
-        const int tail = lift >= 0.0f ? h + ArrowSize : h - ArrowSize;
+        const double h = m_levelAxis->pixelOf(lift >= 0.0f ? lift - 2.0f : lift + 2.0f) + 0.5;
+        const double tail = lift >= 0.0f ? h + ArrowSize : h - ArrowSize;
         for (int dx : {ArrowSize, -ArrowSize, HandleHalf, -HandleHalf}) {
-            painter.drawLine(c.x(), h, c.x() + dx, tail);
+            painter.drawLine(QPointF(c.x(), h), QPointF(c.x() + dx, tail));
         }
     }
+    painter.restore();
 }
 
 // ---------------------------------------------------------------------------------------------

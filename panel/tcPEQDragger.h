@@ -137,8 +137,9 @@ private:
     QRect m_lowpassHandle;
     std::vector<double> m_grid;
     tcEqCurvesDb m_db;
-    std::array<std::vector<int>, tcEqBand::Count> m_curves;
-    std::vector<int> m_sumCurve;
+    // The curves in plot pixels, unrounded: drawn antialiased between pixels.
+    std::array<std::vector<double>, tcEqBand::Count> m_curveLines;
+    std::vector<double> m_sumLine;
     std::array<QRgb, tcEqBand::Count + 1> m_colours;
     std::unique_ptr<QMenu> m_menu;
     std::array<QAction *, tcEqBand::Count> m_actions{};

@@ -35,7 +35,13 @@ int tcQuickSaveStore::save(int slot, const tcSettings &settings)
     return written == 0 ? 0 : -1;
 }
 
-int tcQuickSaveStore::select(int slot, tcSettings &viewed)
+void tcQuickSaveStore::set_current(int slot)
+{
+    m_current = slot == SlotB ? SlotB : SlotA;
+}
+
+int tcQuickSaveStore::select(int slot, tcSettings &viewed,
+                             const std::function<void(tcSettings &recalled)> &adjust)
 {
     if (slot != SlotA && slot != SlotB) {
         return 0;
@@ -43,10 +49,25 @@ int tcQuickSaveStore::select(int slot, tcSettings &viewed)
     if (slot == m_current) {
         return 0;
     }
-    const int saved = save(m_current, viewed);
+    int result = save(m_current, viewed);
     m_current = slot;
-    copy_settings(&viewed, &slot_buffer(slot), 0);
-    return saved;
+    if (adjust) {
+        SETTINGS recalled;
+        recalled.assign(slot_buffer(slot));
+        adjust(recalled);
+        copy_settings(&viewed, &recalled, 0);
+    } else {
+        copy_settings(&viewed, &slot_buffer(slot), 0);
+    }
+    if (m_remember) {
+        // Without it a restart would take A as current and overwrite A with B's settings.
+        const QString failed = m_remember(slot);
+        if (!failed.isEmpty()) {
+            m_failedPath = failed;
+            result = -1;
+        }
+    }
+    return result;
 }
 
 int tcQuickSaveStore::copy_to_both(const tcSettings &viewed)

@@ -126,6 +126,9 @@ void tcPDlgArcBox::populate()
     const int current = currentItem() ? indexOfTopLevelItem(currentItem()) : -1;
     const tcPresetTable &table = *presetsDialog()->transfer().context().table;
     const tcPresetIcons icons;
+    // A style sheet sets the view's colours when it is polished; the slot colours follow them.
+    ensurePolished();
+    const QColor background = palette().color(QPalette::Base);
     const QSignalBlocker quiet(this);
     clear();
     QList<QTreeWidgetItem *> rows;
@@ -140,7 +143,7 @@ void tcPDlgArcBox::populate()
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         item->setData(0, tcPresetItem::TypeRole, slot);
         item->setIcon(0, icons.slot(entry.lock));
-        const QColor colour = tcPresetIcons::slotColour(entry.lock);
+        const QColor colour = tcPresetIcons::slotColour(entry.lock, background);
         item->setForeground(0, colour);
         item->setForeground(1, colour);
         rows.append(item);

@@ -55,18 +55,15 @@ QIcon tcPresetIcons::slot(int lock) const
     }
 }
 
-QColor tcPresetIcons::slotColour(int lock)
+QColor tcPresetIcons::slotColour(int lock, const QColor &background)
 {
-    switch (lock) {
-    case 1:
-        return QColor::fromRgba(0xFF0000C0);
-    case 2:
-        return QColor::fromRgba(0xFFC00000);
-    case 3:
-        return QColor::fromRgba(0xFF808000);
-    default:
-        return QColor::fromRgba(0xFF000000);
-    }
+    // Each pair: on a light view, on a dark one (both read at 4.5:1 or more).
+    static const QRgb colours[4][2] = {{0xFF000000, 0xFFE3E9EE},
+                                       {0xFF0000C0, 0xFF9DB4FF},
+                                       {0xFFC00000, 0xFFFF8A8A},
+                                       {0xFF808000, 0xFFD8D070}};
+    const int row = lock >= 1 && lock <= 3 ? lock : 0;
+    return QColor::fromRgba(colours[row][background.lightness() < 128 ? 1 : 0]);
 }
 
 QTreeWidgetItem *add_preset_folder_item(QTreeWidget *tree, QTreeWidgetItem *parent,

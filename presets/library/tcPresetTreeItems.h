@@ -38,9 +38,10 @@ struct tcPresetIcons
 
     QIcon folder(bool package, bool open) const;
     QIcon file(bool package) const;
-    // A processor slot by its lock state, with its text colour.
+    // A processor slot by its lock state, with its text colour on a view of that background:
+    // on a dark one (a skin's dark style sheet) the same hues, lightened to stay readable.
     QIcon slot(int lock) const;
-    static QColor slotColour(int lock);
+    static QColor slotColour(int lock, const QColor &background = Qt::white);
 
     QIcon folderIcon, openFolderIcon, packageFolderIcon, openPackageFolderIcon;
     QIcon docIcon, packageDocIcon, lockedDocIcon, hiddenDocIcon;

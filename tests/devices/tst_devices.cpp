@@ -62,6 +62,7 @@ private slots:
     void editDialogRefusesOkUntilTheAddressIsWhole();
     void editDialogSaysWhyAnAddressIsNotConnected_data();
     void editDialogSaysWhyAnAddressIsNotConnected();
+    void addressFieldTakesAnAddressAsWritten();
     void labelsSurviveAReload();
     void nothingIsChosenUntilARowIsHighlighted();
     void addThatCannotBeWrittenIsToldAndNotListed();
@@ -504,6 +505,22 @@ void tst_Devices::editDialogSaysWhyAnAddressIsNotConnected()
     if (note) {
         QVERIFY(button(&dialog, "okButton")->isEnabled());
     }
+}
+
+// No mask: a short number is shown as typed, not padded with blanks ("127.0  .0  .1").
+void tst_Devices::addressFieldTakesAnAddressAsWritten()
+{
+    tcDeviceEditDlg dialog(QStringLiteral("Booth"), QStringLiteral("127.0.0.1"), false);
+    QCOMPARE(dialog.ipAddressEdit()->displayText(), QStringLiteral("127.0.0.1"));
+    dialog.ipAddressEdit()->clear();
+    QTest::keyClicks(dialog.ipAddressEdit(), QStringLiteral("127.0.0.122"));
+    QCOMPARE(dialog.ipAddressEdit()->displayText(), QStringLiteral("127.0.0.122"));
+    QVERIFY(button(&dialog, "okButton")->isEnabled());
+    // Letters, a fifth number and a fourth digit are not taken.
+    QTest::keyClicks(dialog.ipAddressEdit(), QStringLiteral("x.5"));
+    QCOMPARE(dialog.ipAddressEdit()->text(), QStringLiteral("127.0.0.122"));
+    button(&dialog, "okButton")->click();
+    QCOMPARE(dialog.ipAddress(), QStringLiteral("127.0.0.122"));
 }
 
 void tst_Devices::labelsSurviveAReload()

@@ -18,6 +18,11 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <thread>
+
 #include <cstring>
 
 namespace {
@@ -62,6 +67,10 @@ private slots:
     void inputGainDisplayOffset_data();
     void inputGainDisplayOffset();
     void valueDisplayRefusesText();
+    void typedTextIsReadInTheDisplaysUnit_data();
+    void typedTextIsReadInTheDisplaysUnit();
+    void displayTextsAreUtf8();
+    void refreshOnlyShowsValues();
     void unviewedChannelChangesNothingUntilViewed();
     void perChannelGlobals();
     void phantomPowerAsks_data();
@@ -250,6 +259,95 @@ void tst_ControlGroup::valueDisplayRefusesText()
     rig.group->display_edited(tcCtl::Peq1FDspy, tcString("1000"));
     QCOMPARE(s.value(0x1282), 1000.0f);
     QCOMPARE(rig.group->dragger()->bands().peqFrequency[0], 1000.0f);
+}
+
+void tst_ControlGroup::typedTextIsReadInTheDisplaysUnit_data()
+{
+    QTest::addColumn<int>("display");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<float>("value"); // in the parameter's own unit; NaN: unchanged
+
+    const float unchanged = std::numeric_limits<float>::quiet_NaN();
+    // DEES_FREQ_DSPY and FILTER_LPF_DSPY show kHz of parameters kept in Hz.
+    QTest::newRow("kHz display, bare number") << 6004 << 0x1501 << "6" << 6000.0f;
+    QTest::newRow("kHz display, k") << 6004 << 0x1501 << "6k" << 6000.0f;
+    QTest::newRow("kHz display, kHz") << 6004 << 0x1501 << "6 kHz" << 6000.0f;
+    QTest::newRow("kHz display, Hz") << 6004 << 0x1501 << "6000 Hz" << 6000.0f;
+    QTest::newRow("kHz display, comma") << 3004 << 0x0202 << "12,5" << 12500.0f;
+    QTest::newRow("Hz display, k") << 8005 << 0x1282 << "1.2k" << 1200.0f;
+    QTest::newRow("Hz display, bare number") << 8005 << 0x1282 << "500" << 500.0f;
+    QTest::newRow("mS display, seconds") << 5006 << 0x1403 << "1.5 s" << 1500.0f;
+    QTest::newRow("mS display, mS") << 5006 << 0x1403 << "150 mS" << 150.0f;
+    QTest::newRow("dB display, comma") << 4001 << 0x0180 << "1,5" << 1.5f;
+    QTest::newRow("ratio display") << 7008 << 0x1604 << "4 : 1" << 4.0f;
+    QTest::newRow("exponent refused") << 4001 << 0x0180 << "1e3" << unchanged;
+    QTest::newRow("two decimal marks refused") << 4001 << 0x0180 << "1,5,0" << unchanged;
+    QTest::newRow("other quantity refused") << 6004 << 0x1501 << "6 ms" << unchanged;
+    QTest::newRow("sign alone refused") << 4001 << 0x0180 << "-" << unchanged;
+}
+
+void tst_ControlGroup::typedTextIsReadInTheDisplaysUnit()
+{
+    QFETCH(int, display);
+    QFETCH(int, id);
+    QFETCH(QString, typed);
+    QFETCH(float, value);
+    tcPanelRig rig;
+    QVERIFY(rig.load());
+    SETTINGS &s = rig.viewed();
+    const auto key = uint16_t(id);
+    const uint32_t before = s.pos(key);
+    rig.changes.clear();
+    const QByteArray bytes = typed.toUtf8();
+    rig.group->display_edited(display, tcString(bytes.constData(), int(bytes.size())));
+    if (std::isnan(value)) {
+        QCOMPARE(s.pos(key), before);
+        QVERIFY(rig.changes.empty());
+    } else {
+        QCOMPARE(s.pos(key), s.pos_of(key, value));
+    }
+}
+
+// One encoding from end to end: what the program hands a display is what the display shows.
+void tst_ControlGroup::displayTextsAreUtf8()
+{
+    tcPanelRig rig;
+    QVERIFY(rig.load());
+    const QString name = QString::fromUtf8("Café Crème ÄÖ");
+    rig.group->set_display_text(tcCtl::StatPreset, name);
+    QCOMPARE(QString::fromUtf8(rig.caption("STAT_PRESET")), name);
+}
+
+// Values from the processor arrive on the link's thread while the screen refreshes: a refresh
+// shows them and never writes a position back as the user's edit (which would be sent).
+void tst_ControlGroup::refreshOnlyShowsValues()
+{
+    tcPanelRig rig;
+    QVERIFY(rig.load());
+    SETTINGS &s = rig.viewed();
+    const int channel = int(rig.live->viewed_channel());
+    rig.changes.clear();
+    std::atomic<bool> done{false};
+    std::thread processor([&s, &done] {
+        for (uint32_t i = 0; i < 40000; ++i) {
+            s.set_pos(0x0180, 100 + (i % 2), tcOrigin::Processor);
+        }
+        done.store(true);
+    });
+    int refreshes = 0;
+    while (!done.load() || refreshes < 1000) {
+        rig.group->setting_changed(0x0180, channel);
+        ++refreshes;
+    }
+    processor.join();
+    int edits = 0;
+    for (const tcPanelRig::Change &change : rig.changes) {
+        edits += change.origin == tcOrigin::Panel ? 1 : 0;
+    }
+    QCOMPARE(edits, 0);
+    rig.group->setting_changed(0x0180, channel);
+    QCOMPARE(rig.caption("OUT_GAIN_DSPY"), QByteArray(s.current_text(0x0180).text()));
 }
 
 void tst_ControlGroup::unviewedChannelChangesNothingUntilViewed()
@@ -475,6 +573,12 @@ void tst_ControlGroup::limiterLampIsRunTimeState()
     rig.click("VIEW_CH_B");
     QCOMPARE(lamp->state(), 1);
     QVERIFY(rig.changes.empty());
+    // The meter stream ends (the processor is lost): no channel's limiter acts any more.
+    rig.bench->refreshGroups();
+    QCOMPARE(lamp->state(), 0);
+    QVERIFY(!rig.group->limiter_acting(1));
+    rig.click("VIEW_CH_A");
+    QCOMPARE(lamp->state(), 0);
 }
 
 void tst_ControlGroup::channelChangeResetsMeters()
