@@ -1,5 +1,6 @@
 #include "tcApWidget.h"
 
+#include "CPresetsDlg.h"
 #include "tcApIface.h"
 #include "tcControlGroupMain.h"
 #include "tcDeviceInfo.h"
@@ -8,19 +9,18 @@
 #include "tcDevicesDlg.h"
 #include "tcFailureBox.h"
 #include "tcGlobals.h"
-#include "tcGuiObject.h"
 #include "tcGlobalsDirty.h"
 #include "tcHelpDlg.h"
+#include "tcGuiObject.h"
 #include "tcIniStore.h"
 #include "tcLinkPort.h"
 #include "tcLiveSettings.h"
 #include "tcLiveSettingsDirty.h"
 #include "tcLogMessage.h"
+#include "tcMeterStore.h"
 #include "tcPackage.h"
 #include "tcPackageFlows.h"
 #include "tcParamCatalogue.h"
-#include "tcMeterStore.h"
-#include "CPresetsDlg.h"
 #include "tcPresetGrabber.h"
 #include "tcPresetKey.h"
 #include "tcPresetPusher.h"
@@ -29,15 +29,17 @@
 #include "tcPresetTakeDlg.h"
 #include "tcPresetTransfer.h"
 #include "tcProcessorAddress.h"
-#include "tcQuickSaveStore.h"
 #include "tcPswdEntryDlg.h"
+#include "tcQuickSaveStore.h"
 #include "tcSkinDlg.h"
 #include "tcSkinPacker.h"
+#include "tcSkinScale.h"
 #include "tcSkinUnpacker.h"
 #include "tcSplash.h"
 #include "tcTabsDlg.h"
 #include "tcZR5Bench.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -45,10 +47,14 @@
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTemporaryFile>
+#include <QTime>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -126,6 +132,7 @@ void tcApWidget::initialise(const tcStartOptions &options)
 
     createSharedObjects();
     chooseProcessor();
+    followQuickSaveSlot();
 
     m_meterRequestsEnabled = true;
     startTimers();
@@ -230,6 +237,18 @@ void tcApWidget::buildMenu()
                                      [this, c] { slot_view_channel(c); }),
                  QKeySequence(Qt::ALT | Qt::Key(Qt::Key_1 + c)));
     }
+
+    // After the menus that have always been there, so that they keep their places.
+    m_sizeMenu = m_menu->addMenu(QStringLiteral("View"))->addMenu(QStringLiteral("Size"));
+    auto *sizes = new QActionGroup(m_sizeMenu);
+    for (const double factor : tcSkinScale::Sizes) {
+        QAction *action = m_sizeMenu->addAction(tcSkinScale::label(factor), this,
+                                                [this, factor] { setSkinSize(factor); });
+        action->setCheckable(true);
+        action->setData(factor);
+        sizes->addAction(action);
+    }
+    connect(m_sizeMenu, &QMenu::aboutToShow, this, &tcApWidget::updateSizeMenu);
 }
 
 void tcApWidget::connectOwnSignals()
@@ -268,6 +287,23 @@ void tcApWidget::createSharedObjects()
     m_meterStore = std::make_unique<tcMeterStore>(this);
     m_devices = std::make_unique<tcDeviceList>(m_folders.maps);
     m_devices->load();
+    // The current quick-save slot is remembered with the processor it belongs to.
+    m_quickSave->set_remember([this](int slot) -> QString {
+        tcDeviceInfo *device = m_devices ? m_devices->selected() : nullptr;
+        if (!device || !device->hasFile() || device->setQuickSaveSlot(slot) == 0) {
+            return {};
+        }
+        return device->filePath();
+    });
+}
+
+void tcApWidget::followQuickSaveSlot()
+{
+    const tcDeviceInfo *device = m_devices ? m_devices->selected() : nullptr;
+    m_quickSave->set_current(device ? device->quickSaveSlot() : int(tcQuickSaveStore::SlotA));
+    if (tcControlGroupMain *group = mainGroup()) {
+        group->refresh_quick_save_buttons();
+    }
 }
 
 void tcApWidget::chooseProcessor()
@@ -478,6 +514,8 @@ void tcApWidget::connectMainGroup()
     connect(group, &tcControlGroupMain::sig_minimize, this, &tcApWidget::slot_minimize, queued);
     connect(group, &tcControlGroupMain::sig_pset_dlg, this, &tcApWidget::slot_preset_dlg, queued);
     connect(group, &tcControlGroupMain::sig_device_dlg, this, &tcApWidget::slot_device_dlg, queued);
+    // Direct: the preset name changes with the channel, not at the next second's check.
+    connect(group, &tcControlGroupMain::sig_channel_viewed, this, &tcApWidget::slot_crc_check);
     // The new skin shows the current texts and the on-line choice.
     group->set_display_text(1008, m_statusText);
     group->set_display_state(1008, m_statusAttribute);
@@ -546,15 +584,21 @@ int tcApWidget::loadSkin(const QString &name, bool isPack, bool builtIn)
         return tcMakeMainGroup(bench, context);
     });
     if (!builtIn) {
-        tcIniStore scale(m_folders.scaleFile(), tcIniStore::ProfileMode);
-        const double x = QString::fromStdString(scale.getText("scale", "X", "1.0")).toDouble();
-        const double y = QString::fromStdString(scale.getText("scale", "Y", "1.0")).toDouble();
-        m_bench->setScale(x, y);
+        // A size chosen in this run holds even when "ap_scale.ini" could not take it.
+        const tcSkinScale::Factors scale = m_chosenScale > 0
+                                               ? tcSkinScale::Factors{m_chosenScale, m_chosenScale}
+                                               : tcSkinScale::read(m_folders.scaleFile());
+        m_bench->setScale(scale.x, scale.y);
     }
     const int result = m_bench->load();
     if (result != 0) {
         m_skinLoadError = QStringLiteral("Its \"skin.xml\" is missing, unreadable or not "
                                          "well-formed.");
+        unpacker.removeTemporaryFolder();
+        return -1;
+    }
+    // Without its background a skin would open as a tiny or black window.
+    if (!builtIn && !(m_skinLoadError = m_bench->backgroundProblem()).isEmpty()) {
         unpacker.removeTemporaryFolder();
         return -1;
     }
@@ -584,6 +628,54 @@ int tcApWidget::loadSkin(const QString &name, bool isPack, bool builtIn)
     afterSkinLoad();
     update();
     return 0;
+}
+
+void tcApWidget::updateSizeMenu()
+{
+    if (!m_sizeMenu) {
+        return;
+    }
+    const QScreen *screen = this->screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const bool sized = m_bench && !m_skinBuiltIn;
+    for (QAction *action : m_sizeMenu->actions()) {
+        const double factor = action->data().toDouble();
+        action->setChecked(sized && std::abs(m_bench->scaleFactorX() - factor) < 0.001 &&
+                           std::abs(m_bench->scaleFactorY() - factor) < 0.001);
+        // Sizes larger than the screen are not offered; the current one always is.
+        action->setEnabled(sized && (action->isChecked() || available.isEmpty() ||
+                                     tcSkinScale::fits(m_bench->windowSize(), factor, available)));
+    }
+}
+
+void tcApWidget::setSkinSize(double factor)
+{
+    if (!m_bench || m_skinBuiltIn) {
+        return;
+    }
+    m_chosenScale = tcSkinScale::sane(factor);
+    const bool remembered = tcSkinScale::write(m_folders.scaleFile(), m_chosenScale) == 0;
+    const QPoint centre = frameGeometry().center();
+    if (loadSkin(m_skinName, m_skinIsPack, false) != 0 &&
+        loadSkin(QStringLiteral("default"), true, false) != 0) {
+        loadSkin(QString(), false, true);
+    }
+    // The panel grows or shrinks about its centre, and its top band stays on the screen.
+    QPoint topLeft = centre - QPoint(width() / 2, height() / 2);
+    if (const QScreen *screen = this->screen()) {
+        const QRect usable = screen->availableGeometry();
+        topLeft.setX(std::clamp(topLeft.x(), usable.left(),
+                                std::max(usable.left(), usable.right() - width())));
+        topLeft.setY(std::clamp(topLeft.y(), usable.top(),
+                                std::max(usable.top(), usable.bottom() - height())));
+    }
+    move(topLeft);
+    if (!remembered) {
+        QMessageBox::warning(this, QStringLiteral("Size"),
+                             QStringLiteral("The size could not be saved in \"%1\"; it holds "
+                                            "until the program ends.")
+                                 .arg(QDir::toNativeSeparators(m_folders.scaleFile())));
+    }
 }
 
 void tcApWidget::loadStartupSkin()
@@ -629,6 +721,7 @@ void tcApWidget::tellSkinNotLoaded(const QString &title, const QString &name, bo
 void tcApWidget::setOnLineMode(bool on)
 {
     m_onLine = on;
+    m_noAnswer = false;
     if (m_onLineAction) {
         m_onLineAction->setChecked(on);
     }
@@ -764,7 +857,10 @@ QByteArray tcApWidget::macAddress() const
 void tcApWidget::slot_connecting()
 {
     setConnectionState(Connecting);
-    setStatusText(QStringLiteral("Trying.."), 2);
+    // A processor that stopped answering stays one steady alarm while the link tries again.
+    if (!m_noAnswer) {
+        setStatusText(QStringLiteral("Trying.."), 2);
+    }
 }
 
 void tcApWidget::slot_connect()
@@ -783,7 +879,11 @@ void tcApWidget::slot_connect()
 void tcApWidget::sendLogin(uint32_t passwordNumber)
 {
     setConnectionState(Pending);
-    setStatusText(QStringLiteral("Pending"), 0);
+    if (m_noAnswer) {
+        showNoAnswer(m_loginWaitMs); // this attempt is given up then, and the next one starts
+    } else {
+        setStatusText(QStringLiteral("Pending"), 0);
+    }
     if (tcApIface *iface = m_iface.load()) {
         iface->send_login(passwordNumber);
         if (m_loginTimer) {
@@ -803,9 +903,17 @@ void tcApWidget::dropSilentConnection()
 {
     if (tcApIface *iface = m_iface.load()) {
         m_noAnswer = true;
-        setStatusText(QStringLiteral("No answer"), 1);
+        showNoAnswer(0); // the link reconnects at once
         iface->close();
     }
+}
+
+void tcApWidget::showNoAnswer(int nextTryInMs)
+{
+    setStatusText(
+        QStringLiteral("No answer, next try %1")
+            .arg(QTime::currentTime().addMSecs(nextTryInMs).toString(QStringLiteral("HH:mm:ss"))),
+        1);
 }
 
 void tcApWidget::slot_connect_accepted()
@@ -816,6 +924,7 @@ void tcApWidget::slot_connect_accepted()
     if (m_loginTimer) {
         m_loginTimer->stop();
     }
+    m_noAnswer = false;
     setConnectionState(OnLine);
     setStatusText(QStringLiteral("Online"), 0);
     if (m_pendingLogin.active) {
@@ -833,6 +942,7 @@ void tcApWidget::slot_connect_rejected()
     if (m_loginTimer) {
         m_loginTimer->stop(); // the processor answered
     }
+    m_noAnswer = false;
     if (!m_bench || m_askingPassword) {
         return;
     }
@@ -862,13 +972,16 @@ void tcApWidget::slot_disconnect()
     }
     m_pendingLogin.active = false;
     setConnectionState(OffLine);
-    // A processor that stopped answering keeps its alarm until the next attempt starts.
+    // A processor that stopped answering keeps its alarm until it answers again or the user
+    // goes off line.
     if (m_noAnswer && m_onLine) {
-        setStatusText(QStringLiteral("No answer"), 1);
+        if (!m_statusText.startsWith(QStringLiteral("No answer"))) {
+            showNoAnswer(0);
+        }
     } else {
+        m_noAnswer = false;
         setStatusText(QStringLiteral("Offline"), m_onLine ? 1 : 0);
     }
-    m_noAnswer = false;
     m_presetTable->clear_all();
     emit sig_summary_changed();
     // A wait in progress ends as a failure: its answer cannot come any more.
@@ -1008,13 +1121,14 @@ void tcApWidget::slot_crc_check()
         return;
     }
     const tcSettingsChecksums live = settings->checksums();
-    bool match = summary.crc_plain == live.crc_plain;
-    const bool follows =
-        m_globals->bool_value(uint16_t(tcParamId::InpGainFollowA + channel)) != 0 ||
-        m_globals->bool_value(uint16_t(tcParamId::OutGainFollowA + channel)) != 0;
-    if (follows) {
-        match = match && summary.crc_follow == live.crc_follow;
-    }
+    // A preset taken with a follow switch off leaves that gain the channel's own: only what the
+    // switches take from the preset is compared.
+    const bool match =
+        summary.crc_plain == live.crc_plain &&
+        settings->follow_matches(
+            summary.crc_follow,
+            m_globals->bool_value(uint16_t(tcParamId::InpGainFollowA + channel)) != 0,
+            m_globals->bool_value(uint16_t(tcParamId::OutGainFollowA + channel)) != 0);
     setPresetText(QString::fromLatin1(summary.name_text().text()), match ? 0 : 1);
 }
 
@@ -1166,6 +1280,7 @@ void tcApWidget::slot_device_dlg()
         } else {
             m_devices->selectIndex(index);
         }
+        followQuickSaveSlot();
         if (const tcDeviceInfo *device = m_devices->selected()) {
             m_mainStore->setText("DEVICE", "name", local(device->name()).constData());
             m_mainStore->flush();
@@ -1416,6 +1531,7 @@ void tcApWidget::teardown()
         m_menu = nullptr;
     }
     m_onLineAction = nullptr;
+    m_sizeMenu = nullptr;
     delete m_takeDlg;
     m_presetTransfer.reset();
     dropProcessorInterface();

@@ -135,6 +135,11 @@ public:
     // failure the reason is kept for the user (skinLoadError()).
     int loadSkin(const QString &name, bool isPack, bool builtIn);
     QString skinLoadError() const { return m_skinLoadError; }
+    // View > Size: shows the skin at the factor at once and remembers it in "ap_scale.ini".
+    void setSkinSize(double factor);
+    // Checks the current size and offers only the sizes that fit the screen.
+    void updateSizeMenu();
+    QMenu *sizeMenu() const { return m_sizeMenu; }
 
     // Pairs of label and path for the folder overview.
     virtual QList<QPair<QString, QString>> folderList() const;
@@ -257,6 +262,8 @@ private:
     void createSharedObjects();
     void createPresetTransfer();
     void chooseProcessor();
+    // Makes the selected processor's remembered quick-save slot the current one.
+    void followQuickSaveSlot();
     void startTimers();
     // Runs the meter, checksum and keep-alive timers exactly while they have work.
     void updateTimers();
@@ -267,6 +274,8 @@ private:
     void clearVersionAndMac();
     // Closes a connection whose processor stopped answering; the worker then reconnects.
     void dropSilentConnection();
+    // The steady alarm of a processor that stopped answering, with the time of the next try.
+    void showNoAnswer(int nextTryInMs);
     // Remembers the number for the selected device, or forgets a remembered one; a failure to
     // write is told in a box with the title. 0, or -1 on failure.
     int storePassword(uint32_t number, bool remember, const QString &title);
@@ -333,6 +342,8 @@ private:
     bool m_askingPassword = false;
     QMenu *m_menu = nullptr;
     QAction *m_onLineAction = nullptr;
+    QMenu *m_sizeMenu = nullptr;
+    double m_chosenScale = 0.0; // a size chosen in this run; 0: as "ap_scale.ini" says
     QPointer<tcSplash> m_about;
     QPointer<tcHelpDlg> m_help;
 
@@ -352,6 +363,7 @@ private:
         uint32_t number = 0;
         bool remember = false;
     } m_pendingLogin;
-    // Set when the link was closed because the processor stopped answering.
+    // Set when the link was closed because the processor stopped answering; kept until it
+    // answers again or on-line mode changes.
     bool m_noAnswer = false;
 };

@@ -66,7 +66,14 @@ int q9Main(int argc, char **argv)
     tcQuitOnSignal quitOnSignal(&window);
     window.initialise(tcStartOptions::fromEnvironment());
     window.show();
+    // Handing over waits for the window to appear and runs events meanwhile: a close that lands
+    // then (the window manager's close a moment after the window shows) has already torn the
+    // window down. Its quit came before the event loop and was lost, so the loop would wait for
+    // ever.
     splash->finish(&window);
     splash.reset();
+    if (!window.isVisible()) {
+        return 0;
+    }
     return QApplication::exec();
 }

@@ -36,7 +36,9 @@ QString tcSplash::noticeLine()
 void tcSplash::drawContents(QPainter *painter)
 {
     const int width = pixmap().width();
-    painter->setPen(QColor(0, 128, 255));
+    // A light blue: the darker one (0, 128, 255) reads at about 4:1 on the splash's near-black,
+    // too faint for the small lines.
+    painter->setPen(QColor(0x66, 0xB3, 0xFF));
     const struct
     {
         int top;

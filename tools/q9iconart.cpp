@@ -31,6 +31,7 @@ const QColor Panel(0x23, 0x2A, 0x31);
 const QColor Outline(0x38, 0x42, 0x4C);
 const QColor Paper(0xF4, 0xF6, 0xF8);
 const QColor PaperEdge(0x7D, 0x8B, 0x98);
+const QColor PaperText(0xA9, 0xB6, 0xC2); // text on Ink at 7:1 and more
 const QColor Fold(0xC9, 0xD1, 0xD9);
 const QColor Accent(0x3C, 0xC8, 0xDC);
 const QColor AccentDeep(0x1C, 0x8A, 0x9C);
@@ -188,7 +189,7 @@ void splash(QPainter &p)
     QFont sub(QStringLiteral("Lato"));
     sub.setPixelSize(13);
     p.setFont(sub);
-    p.setPen(PaperEdge);
+    p.setPen(PaperText);
     p.drawText(QRectF(110, 14, 300, 34), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("Remote Panel"));
     p.setPen(QPen(Outline, 1));
@@ -196,7 +197,7 @@ void splash(QPainter &p)
     QFont small(QStringLiteral("Lato"));
     small.setPixelSize(11);
     p.setFont(small);
-    p.setPen(PaperEdge);
+    p.setPen(PaperText);
     p.drawText(QRectF(16, 124, 428, 18), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("Four-channel microphone processor control"));
     p.fillRect(QRectF(0, 154, 460, 6), Accent);

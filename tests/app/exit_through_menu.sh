@@ -6,30 +6,14 @@
 set -u
 program=$(realpath "$1")
 runs=${2:-20}
-for tool in Xvfb openbox xdotool; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
+. "$(dirname "$0")/../support/xsession.sh"
+xsession_start 1024x768
 
-work=$(mktemp -d)
 # A copy in a folder of its own: the program takes its skins from the folder it lies in, and
 # this one has none, so the window is the built-in skin with its background free for the
 # right-click.
 cp "$program" "$work/q9"
 program="$work/q9"
-cleanup() {
-    [ -n "${q9pid:-}" ] && kill "$q9pid" 2>/dev/null
-    [ -n "${wmpid:-}" ] && kill "$wmpid" 2>/dev/null
-    [ -n "${xpid:-}" ] && kill "$xpid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-. "$(dirname "$0")/xvfb.sh"
-start_xvfb "$work" || exit 1
-openbox >"$work/openbox.log" 2>&1 &
-wmpid=$!
-sleep 0.5
 
 # Waits until a visible window of the program matches; prints its id.
 wait_window() {

@@ -82,6 +82,7 @@ private slots:
     void processorRestartReconnectsAndCarriesOfflineEdits();
     void changeFromAnotherPanelIsShownNotSentBack();
     void checksumCheckMarksThePresetText();
+    void followSwitchOffLeavesItsGainOutOfTheComparison();
     void passwordChangeReachesTheProcessor();
     void versionDialogAsksEveryTime();
     void deviceDialogSwitchesProcessor();
@@ -329,6 +330,37 @@ void tst_MainWindow::checksumCheckMarksThePresetText()
     window->close();
 }
 
+// A preset taken with the output follow switch off leaves the channel its own output gain: the
+// preset is unchanged, and stays so whatever that gain does.
+void tst_MainWindow::followSwitchOffLeavesItsGainOutOfTheComparison()
+{
+    auto window = start();
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    QTRY_VERIFY(window->presetText() != QStringLiteral("--------"));
+    window->slot_crc_check();
+    QCOMPARE(window->presetAttribute(), 0);
+    window->globals()->set_bool(0x8021, 1, 2); // input gain follows the preset
+    window->globals()->set_bool(0x8031, 0, 2); // output gain does not
+    SETTINGS *channel0 = window->liveSettings()->settings(0);
+    const uint32_t output = channel0->pos(OutputGain);
+    channel0->set_pos(OutputGain, output > 20 ? output - 10 : output + 10, 2);
+    window->slot_crc_check();
+    QCOMPARE(window->presetAttribute(), 0);
+    // What follows the preset still counts.
+    const uint32_t input = channel0->pos(InputGain);
+    channel0->set_pos(InputGain, input > 20 ? input - 4 : input + 4, 2);
+    window->slot_crc_check();
+    QCOMPARE(window->presetAttribute(), 1);
+    channel0->set_pos(InputGain, input, 2);
+    window->slot_crc_check();
+    QCOMPARE(window->presetAttribute(), 0);
+    // Both switches on: the output gain counts again.
+    window->globals()->set_bool(0x8031, 1, 2);
+    window->slot_crc_check();
+    QCOMPARE(window->presetAttribute(), 1);
+    window->close();
+}
+
 void tst_MainWindow::passwordChangeReachesTheProcessor()
 {
     auto window = start();
@@ -501,7 +533,7 @@ void tst_MainWindow::menuTogglesOnLineMode()
     auto window = start({});
     QCoreApplication::processEvents();
     const QList<QAction *> top = window->popupMenu()->actions();
-    QCOMPARE(top.size(), 4);
+    QCOMPARE(top.size(), 5);
     QCOMPARE(top[0]->text(), QStringLiteral("File"));
     QCOMPARE(top[1]->text(), QStringLiteral("Hardware"));
     QCOMPARE(top[2]->text(), QStringLiteral("Presets"));
@@ -519,6 +551,7 @@ void tst_MainWindow::menuTogglesOnLineMode()
     QCOMPARE(shortcutOf(top[2], QStringLiteral("Library...")), QStringLiteral("Ctrl+L"));
     QCOMPARE(shortcutOf(top[3], QStringLiteral("Mic 1")), QStringLiteral("Alt+1"));
     QCOMPARE(shortcutOf(top[3], QStringLiteral("Mic 4")), QStringLiteral("Alt+4"));
+    QCOMPARE(top[4]->text(), QStringLiteral("View"));
     QVERIFY(!window->onLineAction()->isChecked());
     window->onLineAction()->trigger();
     QVERIFY(window->onLineAction()->isChecked());
@@ -537,11 +570,20 @@ void tst_MainWindow::unansweredLoginIsAnAlarmAndReconnects()
     m_loginWaitMs = 300;
     auto window = start();
     QTRY_COMPARE(window->statusText(), QStringLiteral("Pending"));
-    QTRY_COMPARE(window->statusText(), QStringLiteral("No answer"));
+    QTRY_VERIFY(window->statusText().startsWith(QStringLiteral("No answer")));
     QCOMPARE(window->statusAttribute(), 1);
     QVERIFY(window->onLineFlag());
-    // The link tries again by itself, and a processor that answers again is used at once.
-    QTRY_VERIFY(m_sim->stats().connections >= 2);
+    // The link tries again by itself, while the status stays one steady alarm that tells when
+    // the next try comes; a processor that answers again is used at once.
+    const int first = int(window->statuses.size()) - 1;
+    QTRY_VERIFY(m_sim->stats().connections >= 3);
+    for (int i = first; i < window->statuses.size(); ++i) {
+        const QString &status = window->statuses.at(i);
+        QVERIFY2(status.startsWith(QStringLiteral("No answer, next try ")), qPrintable(status));
+        QCOMPARE(window->statusAttributes.at(i), 1);
+        QVERIFY(QTime::fromString(status.section(QLatin1Char(' '), -1), QStringLiteral("HH:mm:ss"))
+                    .isValid());
+    }
     m_sim->mutable_options().stall = false;
     QTRY_COMPARE_WITH_TIMEOUT(window->connectionState(), int(tcApWidget::OnLine), 10000);
     window->close();
@@ -559,7 +601,7 @@ void tst_MainWindow::processorFallingSilentIsAnAlarmAndReconnects()
     const int connections = m_sim->stats().connections;
 
     m_sim->mutable_options().stall = true; // hangs: nothing more arrives
-    QTRY_COMPARE(window->statusText(), QStringLiteral("No answer"));
+    QTRY_VERIFY(window->statusText().startsWith(QStringLiteral("No answer")));
     QCOMPARE(window->statusAttribute(), 1);
     QVERIFY(window->connectionState() != int(tcApWidget::OnLine));
     QTRY_VERIFY(m_sim->stats().connections > connections);

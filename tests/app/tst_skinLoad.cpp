@@ -6,6 +6,7 @@
 #include "tcZR5Bench.h"
 
 #include "tcFileSizeLimit.h"
+#include "tcModalHelper.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -66,6 +67,10 @@ private slots:
     void theDefaultPackIsFoundByItsStoredName();
     void aMissingSkinFallsBackToTheBuiltInOne();
     void aSkinThatCannotBeUnpackedIsTold();
+    void aSkinWithoutItsBackgroundFallsBackAndSaysWhich();
+    void sizeIsChosenInTheViewMenuAndRemembered();
+    void unusableScaleFactorsAreKeptSane_data();
+    void unusableScaleFactorsAreKeptSane();
     void channelViewItemsShowTheDeviceLabels();
     void aShownWindowStaysShownWhenTheSkinChanges();
     void theSpectrumRangeIsKeptInTheSettings();
@@ -210,6 +215,98 @@ void tst_SkinLoad::aSkinThatCannotBeUnpackedIsTold()
                              "/gp_skins/packed.skin\nThe file \""),
              qPrintable(text));
     QVERIFY2(text.endsWith(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(text));
+}
+
+// A skin whose background picture is gone would open as a 20 x 20 window: the default skin is
+// shown instead, and the user is told which picture is missing.
+void tst_SkinLoad::aSkinWithoutItsBackgroundFallsBackAndSaysWhich()
+{
+    writePack(work() + "/gp_skins/testskin", work() + "/gp_skins/default.skin");
+    const QString broken = work() + "/gp_skins/broken";
+    QDir().mkpath(broken);
+    QVERIFY(QFile::copy(work() + "/gp_skins/testskin/skin.xml", broken + "/skin.xml"));
+    store("SKIN", "name", "broken");
+    store("SKIN", "file", "0");
+    QString told;
+    onNextModal([&told](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        told = box->text() + box->informativeText() + box->detailedText();
+        box->accept();
+    });
+    auto window = start();
+    QVERIFY(!window->skinIsBuiltIn());
+    QCOMPARE(window->size(), QSize(480, 300)); // the default skin's background
+    QTRY_VERIFY(!told.isEmpty());
+    QVERIFY(told.contains(QStringLiteral("\"broken\"")));
+    QVERIFY(told.contains(QStringLiteral("bkgrnd.png")));
+
+    // Chosen in the chooser it is refused too, with the same reason, and not remembered.
+    QCOMPARE(window->loadSkin("broken", false, false), -1);
+    QVERIFY(window->skinLoadError().contains(QStringLiteral("bkgrnd.png")));
+}
+
+void tst_SkinLoad::sizeIsChosenInTheViewMenuAndRemembered()
+{
+    store("SKIN", "name", "testskin");
+    store("SKIN", "file", "0");
+    {
+        auto window = start();
+        QCOMPARE(window->size(), QSize(480, 300));
+        QMenu *sizes = window->sizeMenu();
+        QVERIFY(sizes);
+        window->updateSizeMenu();
+        QStringList labels;
+        QAction *chosen = nullptr;
+        for (QAction *action : sizes->actions()) {
+            labels << action->text();
+            if (action->text() == QStringLiteral("150 %")) {
+                chosen = action;
+            }
+        }
+        QCOMPARE(labels, (QStringList{"100 %", "125 %", "150 %", "200 %"}));
+        QVERIFY(sizes->actions().first()->isChecked());
+        QVERIFY(chosen && chosen->isEnabled());
+        chosen->trigger();
+        // At once: the skin at its new scale, the window with it.
+        QCOMPARE(window->skinBench()->scaleFactorX(), 1.5);
+        QCOMPARE(window->size(), QSize(720, 450));
+        window->updateSizeMenu();
+        QVERIFY(chosen->isChecked());
+    }
+    tcIniStore scale(data() + "/ap_scale.ini", tcIniStore::ProfileMode);
+    QCOMPARE(QString::fromStdString(scale.getText("scale", "X", "")).toDouble(), 1.5);
+    auto window = start();
+    QCOMPARE(window->skinBench()->scaleFactorY(), 1.5);
+    QCOMPARE(window->size(), QSize(720, 450));
+}
+
+void tst_SkinLoad::unusableScaleFactorsAreKeptSane_data()
+{
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::newRow("a speck and a giant") << QByteArray("X=0.01\nY=1e9\n") << 0.5 << 4.0;
+    QTest::newRow("not numbers") << QByteArray("X=big\nY=nan\n") << 1.0 << 1.0;
+    QTest::newRow("negative and zero") << QByteArray("X=-2\nY=0\n") << 1.0 << 1.0;
+    QTest::newRow("within range") << QByteArray("X=1.25\nY=2\n") << 1.25 << 2.0;
+}
+
+void tst_SkinLoad::unusableScaleFactorsAreKeptSane()
+{
+    QFETCH(QByteArray, written);
+    QFETCH(double, x);
+    QFETCH(double, y);
+    store("SKIN", "name", "testskin");
+    store("SKIN", "file", "0");
+    QFile scale(data() + "/ap_scale.ini");
+    QVERIFY(scale.open(QIODevice::WriteOnly));
+    scale.write("[scale]\n" + written);
+    scale.close();
+    auto window = start();
+    QVERIFY(!window->skinIsBuiltIn());
+    QCOMPARE(window->skinBench()->scaleFactorX(), x);
+    QCOMPARE(window->skinBench()->scaleFactorY(), y);
 }
 
 void tst_SkinLoad::channelViewItemsShowTheDeviceLabels()

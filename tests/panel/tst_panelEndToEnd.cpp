@@ -1,5 +1,9 @@
 #include "ZR5Widget.h"
 #include "tcControlGroupMain.h"
+#include "tcDeviceInfo.h"
+#include "tcDeviceList.h"
+#include "tcDisplayEditDlg.h"
+#include "tcGlobals.h"
 #include "tcGuiCheckBox.h"
 #include "tcGuiKnob.h"
 #include "tcGuiLamp.h"
@@ -7,9 +11,13 @@
 #include "tcIniStore.h"
 #include "tcLinkProbe.h"
 #include "tcLiveSettings.h"
+#include "tcModalHelper.h"
 #include "tcMsgIds.h"
 #include "tcPanelSkinArt.h"
 #include "tcPanelWindowSupport.h"
+#include "tcPresetFile.h"
+#include "tcPsetSummary.h"
+#include "tcQuickSaveStore.h"
 #include "tcSimServer.h"
 #include "tcZR5Bench.h"
 
@@ -23,6 +31,10 @@ namespace {
 constexpr uint16_t OutputGain = 0x0180;
 constexpr uint16_t InputGain = 0x0100;
 constexpr uint16_t Limiter = 0x0181;
+constexpr uint16_t PhantomPower = 0x0103;
+constexpr uint16_t PhantomPowerA = 0x8001;
+constexpr uint16_t Lookahead = 0x1601;
+constexpr uint16_t LowLatency = 0x1602;
 
 // The unit's own controls: far too much gain and no dynamics before the output.
 void overdrive(SETTINGS &unit)
@@ -53,6 +65,17 @@ private slots:
     void metersClearWhenTheStreamStops();
     void limiterLampFollowsTheProcessor();
     void meteringLeavesThePresetUnchanged();
+    void typedValueIsReadInTheUnitShown_data();
+    void typedValueIsReadInTheUnitShown();
+    void textThatIsNotAValueIsRefusedInTheBox_data();
+    void textThatIsNotAValueIsRefusedInTheBox();
+    void quickSaveSlotSurvivesARestart();
+    void quickRecallAsksBeforePhantomPowerAndKeepsModesExclusive_data();
+    void quickRecallAsksBeforePhantomPowerAndKeepsModesExclusive();
+    void limiterLampGoesOutWithTheProcessor();
+    void refreshNeverSendsAValueBack();
+    void presetNameFromTheProcessorKeepsItsAccents();
+    void presetNameFollowsTheChannelAtOnce();
 
 private:
     std::unique_ptr<ZR5Widget> start();
@@ -62,6 +85,9 @@ private:
     }
     void wheel(ZR5Widget &window, const char *name, int direction) const;
     void click(ZR5Widget &window, const char *name) const;
+    // Double-clicks a display and hands the typing box that opens to fn.
+    void typeInto(ZR5Widget &window, const char *display,
+                  const std::function<void(tcDisplayEditDlg *)> &fn) const;
     QString dataFolder() const { return m_dir->filePath("Documents/Brantholme/q9"); }
 
     std::unique_ptr<tcSimServer> m_sim;
@@ -120,6 +146,24 @@ void tst_PanelEndToEnd::click(ZR5Widget &window, const char *name) const
 {
     QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier,
                       object(window, name)->objectRect().center());
+}
+
+void tst_PanelEndToEnd::typeInto(ZR5Widget &window, const char *display,
+                                 const std::function<void(tcDisplayEditDlg *)> &fn) const
+{
+    bool opened = false;
+    onNextModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<tcDisplayEditDlg *>(modal);
+        QVERIFY(dialog);
+        opened = true;
+        fn(dialog);
+        if (dialog->isVisible()) {
+            QTest::keyClick(dialog->field(), Qt::Key_Escape);
+        }
+    });
+    QTest::mouseDClick(&window, Qt::LeftButton, Qt::NoModifier,
+                       object(window, display)->objectRect().center());
+    QVERIFY(opened);
 }
 
 void tst_PanelEndToEnd::knobTurnReachesTheProcessor()
@@ -251,6 +295,282 @@ void tst_PanelEndToEnd::meteringLeavesThePresetUnchanged()
     QVERIFY(lampSeen);
     QVERIFY(m_sim->stats().meterAcks - acksBefore >= 50);
     QCOMPARE(m_sim->stats().count(SETTINGS_MSG), sentBefore);
+    window->close();
+}
+
+void tst_PanelEndToEnd::typedValueIsReadInTheUnitShown_data()
+{
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<float>("start"); // the unit's value before, in the parameter's own unit
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<float>("value");
+
+    // The de-esser and the low-pass show kHz; their parameters are kept in Hz.
+    const QByteArray dees("DEES_FREQ_DSPY");
+    QTest::newRow("de-esser 6") << dees << 0x1501 << 4000.0f << "6" << 6000.0f;
+    QTest::newRow("de-esser 6k") << dees << 0x1501 << 4000.0f << "6k" << 6000.0f;
+    QTest::newRow("de-esser 6 kHz") << dees << 0x1501 << 4000.0f << "6 kHz" << 6000.0f;
+    QTest::newRow("de-esser 6000 Hz") << dees << 0x1501 << 4000.0f << "6000 Hz" << 6000.0f;
+    const QByteArray lpf("FILTER_LPF_DSPY");
+    QTest::newRow("low-pass 8") << lpf << 0x0202 << 4000.0f << "8" << 8000.0f;
+    QTest::newRow("low-pass 12.5") << lpf << 0x0202 << 4000.0f << "12.5" << 12500.0f;
+    QTest::newRow("low-pass 12,5") << lpf << 0x0202 << 4000.0f << "12,5" << 12500.0f;
+    QTest::newRow("high-pass at 80 Hz, 150")
+        << QByteArray("FILTER_HPF_DSPY") << 0x0201 << 80.0f << "150" << 150.0f;
+    // A band at 2.80 kHz shows kHz, one at 800 Hz shows Hz.
+    QTest::newRow("band 2 at 2.80 kHz, 3")
+        << QByteArray("PEQ2_F_DSPY") << 0x1283 << 2800.0f << "3" << 3000.0f;
+    QTest::newRow("band 1 at 800 Hz, 1.2k")
+        << QByteArray("PEQ1_F_DSPY") << 0x1282 << 800.0f << "1.2k" << 1200.0f;
+    QTest::newRow("band 1 at 800 Hz, 500")
+        << QByteArray("PEQ1_F_DSPY") << 0x1282 << 800.0f << "500" << 500.0f;
+    QTest::newRow("expander close 1.5 s")
+        << QByteArray("EXP_CLOSE_DSPY") << 0x1403 << 300.0f << "1.5 s" << 1500.0f;
+    const QByteArray out("OUT_GAIN_DSPY");
+    QTest::newRow("output gain 1,5") << out << 0x0180 << 0.0f << "1,5" << 1.5f;
+    QTest::newRow("output gain -6 dB") << out << 0x0180 << 0.0f << "-6 dB" << -6.0f;
+    QTest::newRow("ratio 4:1") << QByteArray("COMP_RAT_DSPY") << 0x1604 << 2.0f << "4:1" << 4.0f;
+    // The input gain display shows the gain plus 10 dB.
+    QTest::newRow("input gain 20")
+        << QByteArray("INP_GAIN_DSPY") << 0x0100 << 20.0f << "20" << 10.0f;
+}
+
+// Keys typed into the box that opens on a double click, Enter, and the value at the processor.
+void tst_PanelEndToEnd::typedValueIsReadInTheUnitShown()
+{
+    QFETCH(QByteArray, display);
+    QFETCH(int, id);
+    QFETCH(float, start);
+    QFETCH(QString, typed);
+    QFETCH(float, value);
+    const auto key = uint16_t(id);
+    m_sim->unit().channel(0).set_value(key, start, 0);
+    auto window = this->start();
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    SETTINGS *mine = window->liveSettings()->settings(0);
+    QTRY_COMPARE(mine->pos(key), m_sim->unit().channel(0).pos(key));
+    const uint32_t expected = mine->pos_of(key, value);
+    QVERIFY(mine->pos(key) != expected);
+    typeInto(*window, display.constData(), [&](tcDisplayEditDlg *dialog) {
+        // The box offers the value shown, selected: typing replaces it.
+        QVERIFY(!dialog->field()->text().isEmpty());
+        QTest::keyClicks(dialog->field(), typed);
+        QCOMPARE(dialog->field()->text(), typed);
+        QVERIFY(!dialog->isRefused());
+        QTest::keyClick(dialog->field(), Qt::Key_Return);
+        QVERIFY(!dialog->isVisible());
+    });
+    QCOMPARE(mine->pos(key), expected);
+    QTRY_COMPARE(m_sim->unit().channel(0).pos(key), expected);
+    window->close();
+}
+
+void tst_PanelEndToEnd::textThatIsNotAValueIsRefusedInTheBox_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("exponent") << "1e3";
+    QTest::newRow("two decimal marks") << "1,5,3";
+    QTest::newRow("letters") << "loud";
+    QTest::newRow("unit of another quantity") << "3 kHz";
+    QTest::newRow("minus alone") << "-";
+    QTest::newRow("point alone") << ".";
+    QTest::newRow("nothing") << "";
+}
+
+// Refused text stays in the box as typed, the box says why, and Enter sends nothing.
+void tst_PanelEndToEnd::textThatIsNotAValueIsRefusedInTheBox()
+{
+    QFETCH(QString, typed);
+    auto window = start();
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    SETTINGS *mine = window->liveSettings()->settings(0);
+    QTRY_COMPARE(mine->pos(OutputGain), m_sim->unit().channel(0).pos(OutputGain));
+    const uint32_t before = mine->pos(OutputGain);
+    const int sentBefore = m_sim->stats().count(SETTINGS_MSG);
+    typeInto(*window, "OUT_GAIN_DSPY", [&](tcDisplayEditDlg *dialog) {
+        QTest::keyClick(dialog->field(), Qt::Key_Backspace); // the offered value goes
+        QTest::keyClicks(dialog->field(), typed);
+        QCOMPARE(dialog->field()->text(), typed); // nothing dropped
+        QTest::keyClick(dialog->field(), Qt::Key_Return);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->isRefused());
+        QVERIFY(!dialog->messageLabel()->text().isEmpty());
+        QCOMPARE(dialog->field()->text(), typed);
+        QTest::keyClick(dialog->field(), Qt::Key_Escape);
+        QVERIFY(!dialog->isVisible());
+    });
+    QTest::qWait(200); // a frame on its way would have arrived
+    QCOMPARE(mine->pos(OutputGain), before);
+    QCOMPARE(m_sim->stats().count(SETTINGS_MSG), sentBefore);
+    QCOMPARE(m_sim->unit().channel(0).pos(OutputGain), before);
+    window->close();
+}
+
+// B current, the program closed and started again: B is still current, and pressing B again
+// writes nothing over slot A.
+void tst_PanelEndToEnd::quickSaveSlotSurvivesARestart()
+{
+    const QString fileA = dataFolder() + "/presets/" + tcQuickSaveStore::FileA;
+    QDateTime writtenA;
+    {
+        auto window = start();
+        QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+        QTRY_COMPARE(window->liveSettings()->settings(0)->pos(OutputGain),
+                     m_sim->unit().channel(0).pos(OutputGain));
+        click(*window, "QSAVEB");
+        QCOMPARE(window->quickSaveStore()->current(), int(tcQuickSaveStore::SlotB));
+        QVERIFY(QFileInfo::exists(fileA));
+        writtenA = QFileInfo(fileA).lastModified();
+        window->close();
+    }
+    QTRY_COMPARE(m_sim->session_count(), 0);
+    QTest::qWait(20); // a later write would show a later time
+    auto window = start();
+    QCOMPARE(window->quickSaveStore()->current(), int(tcQuickSaveStore::SlotB));
+    QCOMPARE(object(*window, "QSAVEB")->captionColour(), QRgb(0xFF60E060));
+    QCOMPARE(object(*window, "QSAVEA")->captionColour(), QRgb(0xFFFFFFFF));
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    click(*window, "QSAVEB");
+    QCOMPARE(window->quickSaveStore()->current(), int(tcQuickSaveStore::SlotB));
+    QCOMPARE(QFileInfo(fileA).lastModified(), writtenA);
+    // Remembered with the processor: its device file says B.
+    QCOMPARE(window->deviceList()->selected()->quickSaveSlot(), 1);
+    window->close();
+}
+
+void tst_PanelEndToEnd::quickRecallAsksBeforePhantomPowerAndKeepsModesExclusive_data()
+{
+    QTest::addColumn<bool>("agree");
+    QTest::newRow("OK: phantom power on") << true;
+    QTest::newRow("Cancel: the rest of the recall") << false;
+}
+
+// Slot B holds phantom power on and both compressor modes on (a file written elsewhere).
+void tst_PanelEndToEnd::quickRecallAsksBeforePhantomPowerAndKeepsModesExclusive()
+{
+    QFETCH(bool, agree);
+    QDir().mkpath(dataFolder() + "/presets");
+    SETTINGS stored;
+    stored.set_bool(PhantomPower, 1, 0);
+    stored.set_bool(Lookahead, 1, 0);
+    stored.set_bool(LowLatency, 1, 0);
+    stored.set_value(OutputGain, -12.0f, 0);
+    PSET_SUMMARY summary;
+    summary.set_name(tcQuickSaveStore::PresetName);
+    summary.used = 1;
+    summary.set_checksums(stored);
+    QCOMPARE(pset_write(dataFolder() + "/presets/" + tcQuickSaveStore::FileB, summary, stored), 0);
+
+    auto window = start();
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    SETTINGS *mine = window->liveSettings()->settings(0);
+    QTRY_COMPARE(mine->pos(OutputGain), m_sim->unit().channel(0).pos(OutputGain));
+    QVERIFY(m_sim->unit().channel(0).value(OutputGain) != -12.0f);
+    QCOMPARE(m_sim->unit().globals().bool_value(PhantomPowerA), uint8_t(0));
+    const auto *phantomSwitch = static_cast<const tcGuiCheckBox *>(object(*window, "INP_PHAN_PWR"));
+
+    QString asked;
+    onNextModal([&asked, agree](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        asked = box->text();
+        box->button(agree ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+    });
+    click(*window, "QSAVEB");
+    QVERIFY(asked.contains(QStringLiteral("enable phantom power")));
+    // The rest of the recall goes ahead either way.
+    QTRY_COMPARE(m_sim->unit().channel(0).value(OutputGain), -12.0f);
+    const SETTINGS &unit = m_sim->unit().channel(0);
+    const uint8_t phantom = agree ? 1 : 0;
+    QTRY_COMPARE(unit.bool_value(PhantomPower), phantom);
+    QTRY_COMPARE(m_sim->unit().globals().bool_value(PhantomPowerA), phantom);
+    QCOMPARE(phantomSwitch->isChecked(), agree);
+    QCOMPARE(unit.bool_value(Lookahead), uint8_t(0));
+    QCOMPARE(unit.bool_value(LowLatency), uint8_t(1));
+    QCOMPARE(mine->bool_value(Lookahead), uint8_t(0));
+    window->close();
+}
+
+void tst_PanelEndToEnd::limiterLampGoesOutWithTheProcessor()
+{
+    auto window = start();
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    const auto *lamp = static_cast<const tcGuiLamp *>(object(*window, "OUT_LIMITER"));
+    overdrive(m_sim->unit().channel(0));
+    m_sim->unit().channel(0).set_bool(Limiter, 1, 0);
+    QTRY_COMPARE(lamp->state(), 1);
+    m_sim->stop();
+    QTRY_VERIFY(window->connectionState() != int(tcApWidget::OnLine));
+    QCOMPARE(lamp->state(), 0);
+    QCOMPARE(m_sim->listen(), 0);
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    window->close();
+}
+
+// Another panel moves the output gain as fast as it can: this panel shows every value and
+// sends none back, however its refreshes fall between the values arriving.
+void tst_PanelEndToEnd::refreshNeverSendsAValueBack()
+{
+    auto window = start();
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    SETTINGS *mine = window->liveSettings()->settings(0);
+    QTRY_COMPARE(mine->pos(OutputGain), m_sim->unit().channel(0).pos(OutputGain));
+    tcLinkProbe other;
+    QVERIFY(other.open(m_port));
+    QTRY_COMPARE(other.count_event("accepted"), 1);
+    QTRY_VERIFY(other.count_event("mac ") >= 1);
+    QTest::qWait(300); // the other panel's start-up traffic settles
+    const int sentBefore = m_sim->stats().count(SETTINGS_MSG);
+    SETTINGS *theirs = other.live->settings(0);
+    constexpr int Moves = 1500;
+    for (int i = 0; i < Moves; ++i) {
+        theirs->set_value(OutputGain, (i % 2) ? -20.0f : -19.0f, 2);
+        QCOMPARE(other.iface()->send_channel_values(0), 0);
+        if (i % 10 == 0) {
+            QCoreApplication::processEvents();
+        }
+    }
+    theirs->set_value(OutputGain, -7.0f, 2);
+    other.iface()->send_channel_values(0);
+    QTRY_COMPARE_WITH_TIMEOUT(mine->value(OutputGain), -7.0f, 15000);
+    QTRY_COMPARE(m_sim->unit().channel(0).value(OutputGain), -7.0f);
+    QTest::qWait(300); // a frame sent back would arrive by now
+    QCOMPARE(m_sim->stats().count(SETTINGS_MSG) - sentBefore, Moves + 1);
+    QCOMPARE(m_sim->unit().channel(0).value(OutputGain), -7.0f);
+    other.close_iface();
+    window->close();
+}
+
+// Preset names are 8-bit text (Latin-1), as the library shows them.
+void tst_PanelEndToEnd::presetNameFromTheProcessorKeepsItsAccents()
+{
+    PSET_SUMMARY summary = m_sim->unit().channel_summary(0);
+    summary.set_name("Caf\xE9 Cr\xE8me");
+    m_sim->unit().set_channel_summary(0, summary);
+    auto window = start();
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    const tcGuiObject *preset = object(*window, "STAT_PRESET");
+    QTRY_COMPARE(QString::fromUtf8(preset->caption().text()), QString::fromUtf8("Café Crème"));
+    QCOMPARE(window->presetText(), QString::fromUtf8("Café Crème"));
+    window->close();
+}
+
+void tst_PanelEndToEnd::presetNameFollowsTheChannelAtOnce()
+{
+    auto window = start();
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    const QString first = QString::fromLatin1(m_sim->unit().channel_summary(0).name_text().text());
+    const QString second = QString::fromLatin1(m_sim->unit().channel_summary(1).name_text().text());
+    QVERIFY(first != second);
+    QTRY_COMPARE(window->presetText(), first);
+    PSET_SUMMARY known;
+    QTRY_VERIFY((window->liveSettings()->copy_summary(1, known),
+                 QString::fromLatin1(known.name_text().text()) == second));
+    click(*window, "VIEW_CH_B");
+    QCOMPARE(window->presetText(), second); // not a second later
+    click(*window, "VIEW_CH_A");
+    QCOMPARE(window->presetText(), first);
     window->close();
 }
 

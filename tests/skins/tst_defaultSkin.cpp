@@ -1,5 +1,7 @@
+#include "tcGuiApGraph.h"
 #include "tcGuiButton.h"
 #include "tcGuiCheckBox.h"
+#include "tcGuiDisplay.h"
 #include "tcGuiImage.h"
 #include "tcGuiKnob.h"
 #include "tcGuiLamp.h"
@@ -12,6 +14,8 @@
 #include <QScreen>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,6 +134,24 @@ QRect rectOf(const tcGuiObject *object)
     return QRect(object->x(), object->y(), object->width(), object->height());
 }
 
+// Relative luminance and contrast ratio as the accessibility guidelines define them.
+double luminance(QRgb colour)
+{
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) +
+           0.0722 * channel(qBlue(colour));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double x = luminance(a);
+    const double y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
 bool measured(int kind)
 {
     return kind != Container && kind != int(tcGuiKind::RadioItem) &&
@@ -150,6 +172,9 @@ private slots:
     void loadsCleanlyAndFitsTheScreen();
     void controlsDoNotOverlap();
     void everyPictureHasItsDoubleSize();
+    void valueDisplaysKeepApart();
+    void textReadsOnItsBackground();
+    void skinStyleSheetShipsWithTheSkin();
 
 private:
     std::unique_ptr<QuietBench> load(double scale);
@@ -273,6 +298,85 @@ void tst_DefaultSkin::everyPictureHasItsDoubleSize()
     }
     QVERIFY(images >= 10);
     QCOMPARE(bench->windowSize(), m_bench->windowSize());
+}
+
+// Values side by side must not run into each other: at least 4 pixels between two displays.
+void tst_DefaultSkin::valueDisplaysKeepApart()
+{
+    std::vector<const tcGuiObject *> displays;
+    for (const auto &object : m_bench->objects()) {
+        // Templates are never shown.
+        if (object->kind() == tcGuiKind::Display &&
+            !QString::fromUtf8(object->name().text()).startsWith(QLatin1String("TPL_"))) {
+            displays.push_back(object.get());
+        }
+    }
+    QVERIFY(displays.size() >= 20);
+    for (size_t i = 0; i < displays.size(); ++i) {
+        for (size_t j = i + 1; j < displays.size(); ++j) {
+            const QRect a = rectOf(displays[i]).adjusted(-4, -4, 4, 4);
+            QVERIFY2(!a.intersects(rectOf(displays[j])),
+                     qPrintable(QStringLiteral("%1 and %2")
+                                    .arg(QString::fromUtf8(displays[i]->name().text()),
+                                         QString::fromUtf8(displays[j]->name().text()))));
+        }
+    }
+}
+
+// Text reads at 4.5:1 or more on what lies under it: a display's text on its box, a caption on
+// the lightest panel surface (or a button's hovered face), the graph's labels on its gutter.
+void tst_DefaultSkin::textReadsOnItsBackground()
+{
+    constexpr QRgb LightestPanel = 0xFF1B2128;
+    constexpr QRgb HoveredFace = 0xFF2B333C;
+    constexpr double Least = 4.5;
+    int checked = 0;
+    for (const auto &object : m_bench->objects()) {
+        const QString name = QString::fromUtf8(object->name().text());
+        if (name.startsWith(QLatin1String("TPL_"))) {
+            continue; // templates are never shown
+        }
+        QRgb text = object->captionColour();
+        QRgb under = LightestPanel;
+        switch (object->kind()) {
+        case tcGuiKind::Display: {
+            const auto *display = static_cast<const tcGuiDisplay *>(object.get());
+            text = display->colour(tcGuiDisplay::Fg);
+            under = display->colour(tcGuiDisplay::Bg);
+            break;
+        }
+        case tcGuiKind::Button:
+        case tcGuiKind::RadioItem:
+            under = HoveredFace;
+            break;
+        case tcGuiKind::ApGraph: {
+            const auto *graph = static_cast<const tcGuiApGraph *>(object.get());
+            text = graph->graphColour(tcGuiGraph::GutterFg);
+            under = graph->graphColour(tcGuiGraph::GutterBg);
+            break;
+        }
+        default:
+            if (object->caption().isEmpty()) {
+                continue;
+            }
+            break;
+        }
+        const double ratio = contrast(text, under);
+        QVERIFY2(ratio >= Least,
+                 qPrintable(QStringLiteral("%1: %2:1").arg(name).arg(ratio, 0, 'f', 2)));
+        ++checked;
+    }
+    QVERIFY(checked > 60);
+}
+
+// The dialogs take the panel's look from the skin's style sheet.
+void tst_DefaultSkin::skinStyleSheetShipsWithTheSkin()
+{
+    QFile sheet(m_folder + QStringLiteral("/skin.qss"));
+    QVERIFY(sheet.open(QIODevice::ReadOnly));
+    const QByteArray text = sheet.readAll();
+    QVERIFY(text.contains("QDialog"));
+    QVERIFY(text.contains("dialogbuttonbox-buttons-have-icons: 0"));
 }
 
 QTEST_MAIN(tst_DefaultSkin)
