@@ -1,18 +1,14 @@
 #include "ZR5Widget.h"
 
-#include "tcGlobalsDirty.h"
 #include "tcGuiMeter.h"
-#include "tcLiveSettingsDirty.h"
-#include "tcParamCatalogue.h"
-#include "tcZR5Bench.h"
+#include "tcStatusTexts.h"
 
 #include <QLinearGradient>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 
 namespace {
 
-constexpr int UserEditVersion = 0xFFFE;
 constexpr int MeterChannels = 6;
 constexpr int BuiltInWidth = 460;
 constexpr int BuiltInHeight = 230;
@@ -21,9 +17,9 @@ constexpr int BuiltInHeight = 230;
 QColor attributeColour(int attribute)
 {
     switch (attribute) {
-    case 1:
+    case tcStatusTexts::Alarm:
         return QColor(0xff, 0x5a, 0x4f);
-    case 2:
+    case tcStatusTexts::Busy:
         return QColor(0xff, 0xb3, 0x2e);
     default:
         return QColor(0xd6, 0xde, 0xe8);
@@ -35,9 +31,6 @@ QColor attributeColour(int attribute)
 ZR5Widget::ZR5Widget(QWidget *parent) : tcApWidget(parent)
 {
     resize(BuiltInWidth, BuiltInHeight);
-    connect(this, &tcApWidget::sig_recv_macaddr, this, &tcApWidget::slot_recv_macaddr);
-    connect(this, &tcApWidget::sig_install_factory_presets, this,
-            &tcApWidget::slot_install_factory_presets);
 }
 
 void ZR5Widget::initialise(const tcStartOptions &options)
@@ -45,44 +38,6 @@ void ZR5Widget::initialise(const tcStartOptions &options)
     tcApWidget::initialise(options);
     tcGuiMeter::set_max_chans(MeterChannels);
     loadStartupSkin();
-}
-
-void ZR5Widget::settingsChanged(uint16_t id, uint16_t channel, uint8_t origin)
-{
-    if (origin == 2) {
-        // A user edit leaves whatever map version the preset came from.
-        emit sig_sgmap_version_update(channel, UserEditVersion);
-    }
-    tcApWidget::settingsChanged(id, channel, origin);
-}
-
-void ZR5Widget::slot_gui_settings_dirty(int channel)
-{
-    tcLiveSettingsDirty *dirty = settingsDirtyToScreen();
-    if (!dirty || channel < 0 || channel >= int(dirty->record_count())) {
-        return;
-    }
-    const tcParamCatalogue &catalogue = tcParamCatalogue::settings();
-    for (uint16_t id = catalogue.first_id(); id != ParamIdNone; id = catalogue.next_id(id)) {
-        // Cleared before it is shown, so a change landing meanwhile marks it again.
-        if (dirty->take_mark(uint16_t(channel), id) && skinBench()) {
-            skinBench()->settingChanged(id, channel);
-        }
-    }
-}
-
-void ZR5Widget::slot_gui_globals_dirty()
-{
-    tcGlobalsDirty *dirty = globalsDirtyToScreen();
-    if (!dirty) {
-        return;
-    }
-    const tcParamCatalogue &catalogue = tcParamCatalogue::globals();
-    for (uint16_t id = catalogue.first_id(); id != ParamIdNone; id = catalogue.next_id(id)) {
-        if (dirty->take_mark(id) && skinBench()) {
-            skinBench()->globalChanged(id);
-        }
-    }
 }
 
 void ZR5Widget::afterSkinLoad()
@@ -124,8 +79,9 @@ void ZR5Widget::paintEvent(QPaintEvent *event)
         int attribute;
     } rows[] = {{"Status", statusText().trimmed(), statusAttribute()},
                 {"Processor", deviceText(), 0},
-                {"Preset", presetText() + (presetAttribute() ? QStringLiteral("  (changed)") : QString()),
-                 presetAttribute() ? 2 : 0}};
+                {"Preset",
+                 presetText() + (presetAttribute() ? QStringLiteral("  (changed)") : QString()),
+                 presetAttribute() ? int(tcStatusTexts::Busy) : 0}};
     QFont value(QStringLiteral("SourceCodePro"), 12);
     value.setStyleHint(QFont::TypeWriter);
     int y = 64;
@@ -142,6 +98,7 @@ void ZR5Widget::paintEvent(QPaintEvent *event)
     }
     painter.setFont(small);
     painter.setPen(QColor(0x6f, 0x7e, 0x90));
-    painter.drawText(QRect(20, area.height() - 34, area.width() - 40, 24), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(QRect(20, area.height() - 34, area.width() - 40, 24),
+                     Qt::AlignLeft | Qt::AlignVCenter,
                      QStringLiteral("No skin loaded: right-click for the menu"));
 }

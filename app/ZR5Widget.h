@@ -12,14 +12,9 @@ public:
 
     // The base start-up, then the skin.
     void initialise(const tcStartOptions &options) override;
-    void settingsChanged(uint16_t id, uint16_t channel, uint8_t origin) override;
 
 protected:
     void afterSkinLoad() override;
     // The built-in skin has no pictures: it shows the connection and preset texts plainly.
     void paintEvent(QPaintEvent *event) override;
-
-public slots:
-    void slot_gui_settings_dirty(int channel) override;
-    void slot_gui_globals_dirty() override;
 };

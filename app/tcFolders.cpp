@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -67,4 +68,25 @@ QString tcFolders::mainSettingsFile() const
 QString tcFolders::scaleFile() const
 {
     return QDir(data).filePath(QStringLiteral("ap_scale.ini"));
+}
+
+QStringList tcFolders::unwritable() const
+{
+    QStringList folders;
+    for (const QString &folder : {data, maps, presets}) {
+        QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".q9-write-test-XXXXXX")));
+        if (!probe.open()) {
+            folders << QDir::toNativeSeparators(folder);
+        }
+    }
+    return folders;
+}
+
+void tcFolders::renameLegacySettings(const QString &workingDirectory)
+{
+    const QDir dir(workingDirectory);
+    const QString legacy = dir.filePath(QStringLiteral("ZR5QT.ini"));
+    if (QFile::exists(legacy)) {
+        QFile::rename(legacy, dir.filePath(QStringLiteral("q9.ini")));
+    }
 }

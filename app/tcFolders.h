@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The folders the program keeps its files in, each an absolute path fixed for the whole run.
 struct tcFolders
@@ -32,4 +33,12 @@ struct tcFolders
 
     QString mainSettingsFile() const;
     QString scaleFile() const;
+
+    // The folders a run writes to (data, maps, presets) that cannot be written, as the user
+    // reads them; empty when all can.
+    QStringList unwritable() const;
+
+    // The main settings file of earlier versions ("ZR5QT.ini" in the working directory) takes
+    // its present name.
+    static void renameLegacySettings(const QString &workingDirectory);
 };

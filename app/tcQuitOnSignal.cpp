@@ -46,7 +46,7 @@ void closeLikeCancel(QWidget *widget, bool insist)
 tcQuitOnSignal::tcQuitOnSignal(QWidget *window) : m_window(window)
 {
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        tcLogMessage(0, LogError, "Ending on SIGTERM is not possible: %s\n", std::strerror(errno));
+        tcLogMessage(LogApp, LogError, "Ending on SIGTERM is not possible: %s\n", std::strerror(errno));
         return;
     }
     m_notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
@@ -87,7 +87,7 @@ void tcQuitOnSignal::onSignal()
     if (m_received == 0 || m_steps.isActive()) {
         return;
     }
-    tcLogMessage(0, LogInfo, "CLOSING ON SIGNAL %d\n", m_received);
+    tcLogMessage(LogApp, LogInfo, "CLOSING ON SIGNAL %d\n", m_received);
     closeStep();
     m_steps.start();
 }

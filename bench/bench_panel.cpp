@@ -146,10 +146,10 @@ int main(int argc, char *argv[])
     // Settle: on line, values and the first meter blocks in, the empty window shown.
     QElapsedTimer clock;
     clock.start();
-    while (window->connectionState() != tcApWidget::OnLine && clock.elapsed() < 15000) {
+    while (window->connectionState() != int(tcApWidget::OnLine) && clock.elapsed() < 15000) {
         waitMs(100);
     }
-    if (window->connectionState() != tcApWidget::OnLine || !window->mainGroup()) {
+    if (window->connectionState() != int(tcApWidget::OnLine) || !window->mainGroup()) {
         std::fprintf(stderr, "bench_panel: the panel did not go on line\n");
         return 1;
     }
@@ -164,7 +164,7 @@ int main(int argc, char *argv[])
     const double elapsed = double(wall.elapsed()) / 1000.0;
     const double panel = selfCpuSeconds() - panelStart;
     const double idle = processCpuSeconds(empty.processId()) - emptyStart;
-    const bool stillOnLine = window->connectionState() == tcApWidget::OnLine;
+    const bool stillOnLine = window->connectionState() == int(tcApWidget::OnLine);
     const QMap<QString, double> threadsEnd = threadCpuSeconds();
 
     std::printf("panel on line, meters at 10 Hz, idle user, %.1f s of wall time:\n", elapsed);

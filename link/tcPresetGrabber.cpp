@@ -48,7 +48,7 @@ int tcPresetGrabber::grab_preset(const tcIfaceSource &source, uint8_t slot,
     if (!tcPresetTable::valid_slot(slot)) {
         return -1;
     }
-    tcDebugMessage("tcPresetGrabber::grab_preset %d", slot);
+    tcLogMessage(LogLink, LogInfo, "tcPresetGrabber::grab_preset %d", slot);
     tcApIface *iface = source ? source() : nullptr;
     if (!iface || !iface->is_connected()) {
         return -1;
@@ -70,7 +70,8 @@ int tcPresetGrabber::grab_preset(const tcIfaceSource &source, uint8_t slot,
     }
     end_wait();
     if (end != tcWaitEnd::Answered) {
-        tcDebugMessage("tcPresetGrabber::grab_preset %d %s", slot, wait_end_text(end));
+        tcLogMessage(LogLink, LogError, "tcPresetGrabber::grab_preset %d %s", slot,
+                     wait_end_text(end));
         return -1;
     }
     if (destination) {

@@ -44,7 +44,8 @@ int tcPresetPusher::push_preset(const tcIfaceSource &source, uint8_t slot,
     const tcWaitEnd end = m_wait.run(source, serial, connection, timeoutMs);
     if (end != tcWaitEnd::Answered) {
         if (end != tcWaitEnd::Abandoned) {
-            tcDebugMessage("tcPresetPusher::push_preset %d %s", slot, wait_end_text(end));
+            tcLogMessage(LogLink, LogError, "tcPresetPusher::push_preset %d %s", slot,
+                         wait_end_text(end));
         }
         return -1;
     }

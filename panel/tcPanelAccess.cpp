@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int OnLineState = 3;
-
 QString textOf(const tcString &text)
 {
     return tcPanelAccess::spokenText(text);
@@ -267,5 +265,5 @@ bool tcPanelAccess::isAvailable(const tcGuiObject &object) const
     const bool needsProcessor = number >= tcCtl::InpGain ||
                                 (number >= tcCtl::MeterInp && number <= tcCtl::Take) ||
                                 (number >= tcCtl::QSaveA && number <= tcCtl::QSaveAB);
-    return !needsProcessor || m_group.bench().connectionState() == OnLineState;
+    return !needsProcessor || m_group.bench().connectionState() == tcConnectionState::OnLine;
 }

@@ -106,7 +106,7 @@ int writeWholeFile(const QString &path, const QByteArray &bytes, QString *reason
 {
     QString error;
     if (tcSafeFile::writeFile(path, bytes, tcSafeFile::DefaultPermissions, &error, reason) != 0) {
-        tcLogMessage(0, LogError, "PACKAGE WRITE FAILED: %s (%s)\n", qPrintable(path),
+        tcLogMessage(LogPresets, LogError, "PACKAGE WRITE FAILED: %s (%s)\n", qPrintable(path),
                      qPrintable(error));
         return -1;
     }
@@ -138,7 +138,7 @@ bool appendFolder(QByteArray &out, const QDir &folder, const QString &prefix, in
         }
         const QByteArray path = (prefix + info.fileName()).toUtf8();
         if (path.size() > PathLimit) {
-            tcLogMessage(0, LogError, "PACKAGE PATH TOO LONG: %s\n", path.constData());
+            tcLogMessage(LogPresets, LogError, "PACKAGE PATH TOO LONG: %s\n", path.constData());
             *reason = QStringLiteral("The path of \"%1\" is longer than %2 bytes.")
                           .arg(prefix + info.fileName())
                           .arg(PathLimit);
@@ -146,7 +146,7 @@ bool appendFolder(QByteArray &out, const QDir &folder, const QString &prefix, in
         }
         QFile file(info.absoluteFilePath());
         if (!file.open(QIODevice::ReadOnly)) {
-            tcLogMessage(0, LogError, "PACKAGE READ FAILED: %s\n",
+            tcLogMessage(LogPresets, LogError, "PACKAGE READ FAILED: %s\n",
                          qPrintable(info.absoluteFilePath()));
             *reason = QStringLiteral("\"%1\" cannot be read: %2")
                           .arg(prefix + info.fileName(), file.errorString());
@@ -239,7 +239,7 @@ struct InstallFailure
         if (why) {
             *why = text;
         }
-        tcLogMessage(0, LogError, "PACKAGE NOT INSTALLED: %s\n", qPrintable(text));
+        tcLogMessage(LogPresets, LogError, "PACKAGE NOT INSTALLED: %s\n", qPrintable(text));
         return -1;
     }
 };
@@ -739,7 +739,7 @@ QList<tcAutoloadResult> pkg_autoload(tcIniStore &store, const QString &autoloadF
                                                               "package files are installed.")
                             : info.isDir()   ? QStringLiteral("It is a folder, not a package file.")
                                              : QStringLiteral("It is not a plain file.");
-            tcLogMessage(0, LogError, "AUTOLOAD SKIPPED: %s\n", qPrintable(result.package));
+            tcLogMessage(LogPresets, LogError, "AUTOLOAD SKIPPED: %s\n", qPrintable(result.package));
             results.append(result);
             continue;
         }
@@ -749,7 +749,7 @@ QList<tcAutoloadResult> pkg_autoload(tcIniStore &store, const QString &autoloadF
             QFile::remove(info.filePath());
         } else {
             result.keptAs = keepFailedPackage(autoload, result.package);
-            tcLogMessage(0, LogError, "AUTOLOAD FAILED: %s\n", qPrintable(result.package));
+            tcLogMessage(LogPresets, LogError, "AUTOLOAD FAILED: %s\n", qPrintable(result.package));
         }
         results.append(result);
     }

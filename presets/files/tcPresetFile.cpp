@@ -367,7 +367,7 @@ int pset_write(const QString &path, const PSET_SUMMARY &summary, const tcSetting
     QString error;
     if (tcSafeFile::writeFile(path, pset_encode(summary, settings, now),
                               tcSafeFile::DefaultPermissions, &error, reason) != 0) {
-        tcLogMessage(0, LogError, "PRESET WRITE FAILED: %s (%s)\n", qPrintable(path),
+        tcLogMessage(LogPresets, LogError, "PRESET WRITE FAILED: %s (%s)\n", qPrintable(path),
                      qPrintable(error));
         return -1;
     }

@@ -104,7 +104,7 @@ int idx_write(const QString &folder, const QStringList &names, QString *reason)
     QString error;
     if (tcSafeFile::writeFile(indexPath(folder), text, tcSafeFile::DefaultPermissions, &error,
                               reason) != 0) {
-        tcLogMessage(0, LogError, "INDEX WRITE FAILED: %s (%s)\n", qPrintable(indexPath(folder)),
+        tcLogMessage(LogPresets, LogError, "INDEX WRITE FAILED: %s (%s)\n", qPrintable(indexPath(folder)),
                      qPrintable(error));
         return -1;
     }

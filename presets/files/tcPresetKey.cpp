@@ -80,7 +80,7 @@ int tcPresetKey::load(const tcIniStore &store)
     const std::string text = store.getText(Section, Name, text_of(DefaultKey).c_str());
     Key key{};
     if (parse(text.c_str(), key) != 0) {
-        tcLogMessage(0, LogError,
+        tcLogMessage(LogPresets, LogError,
                      "PRESET KEY: \"%s\" is not 14 hex digits; using the built-in key\n",
                      text.c_str());
         reset();

@@ -236,7 +236,7 @@ bool installEntries(QPointer<QWidget> guard, tcPresetTransfer &transfer,
             // preset.
             const PSET_SUMMARY now = context.table->entry(entry.slot);
             if (!now.used || nameOf(now) != nameOf(entry.summary)) {
-                tcDebugMessage("fpp_install: slot %d was not stored", entry.slot);
+                tcLogMessage(LogPresets, LogError, "fpp_install: slot %d was not stored", entry.slot);
                 failure = tcWaitEnd::None;
                 sent = false;
             }

@@ -530,7 +530,8 @@ int tcPresetTransfer::pset_fetch_list(QWidget *pane, const QList<int> &slotList,
     }
     progress.hide();
     if (!missing.isEmpty()) {
-        tcDebugMessage("pset_fetch_list: %d presets not fetched", int(missing.size()));
+        tcLogMessage(LogPresets, LogError, "pset_fetch_list: %d presets not fetched",
+                     int(missing.size()));
         show_failure(boxParent(guard), true, failure, missing);
     }
     return missing.isEmpty() ? 0 : -1;

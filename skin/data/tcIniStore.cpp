@@ -383,7 +383,7 @@ int tcIniStore::setText(const char *section, const char *key, const char *value)
     // name would read back as no section at all.
     if (!isUsableName(section) || !isUsableName(key) ||
         (m_mode == XmlMode && std::strcmp(section, "INI") == 0)) {
-        tcLogMessage(0, LogError, "Settings name refused: section \"%s\", key \"%s\"\n",
+        tcLogMessage(LogData, LogError, "Settings name refused: section \"%s\", key \"%s\"\n",
                      section ? section : "", key ? key : "");
         return -1;
     }
@@ -486,7 +486,7 @@ void tcIniStore::readXml()
     std::unique_ptr<QFile> file = tcOpenRegularFile(m_path, MaxFileSize, &error);
     if (!file) {
         if (QFileInfo::exists(m_path)) {
-            tcLogMessage(0, LogError, "Settings file %s not read: %s\n",
+            tcLogMessage(LogData, LogError, "Settings file %s not read: %s\n",
                          m_path.toLocal8Bit().constData(), error.toLocal8Bit().constData());
         }
         return;
@@ -494,7 +494,7 @@ void tcIniStore::readXml()
     // Read whole: the parser scans an unfinished token again on every block it is given.
     const QByteArray data = file->read(MaxFileSize + 1);
     if (data.size() > MaxFileSize) {
-        tcLogMessage(0, LogError, "Settings file %s not read: larger than %lld bytes\n",
+        tcLogMessage(LogData, LogError, "Settings file %s not read: larger than %lld bytes\n",
                      m_path.toLocal8Bit().constData(), static_cast<long long>(MaxFileSize));
         return;
     }
@@ -505,8 +505,8 @@ int tcIniStore::writeXml()
 {
     QString error;
     if (tcSafeFile::writeFile(m_path, xmlText(m_values), m_permissions, &error, &m_failure) != 0) {
-        tcLogMessage(0, LogError, "Error creating config file %s\n", m_path.toLocal8Bit().constData());
-        tcLogMessage(0, LogError, "%s\n", error.toLocal8Bit().constData());
+        tcLogMessage(LogData, LogError, "Error creating config file %s\n", m_path.toLocal8Bit().constData());
+        tcLogMessage(LogData, LogError, "%s\n", error.toLocal8Bit().constData());
         return -1;
     }
     return 0;
@@ -560,8 +560,8 @@ int tcIniStore::profileWrite()
     }
     QString error;
     if (tcSafeFile::writeFile(m_path, out, m_permissions, &error, &m_failure) != 0) {
-        tcLogMessage(0, LogError, "Error creating config file %s\n", m_path.toLocal8Bit().constData());
-        tcLogMessage(0, LogError, "%s\n", error.toLocal8Bit().constData());
+        tcLogMessage(LogData, LogError, "Error creating config file %s\n", m_path.toLocal8Bit().constData());
+        tcLogMessage(LogData, LogError, "%s\n", error.toLocal8Bit().constData());
         return -1;
     }
     m_pending.clear();

@@ -10,7 +10,35 @@
 namespace {
 std::atomic<tcLogSink> g_sink{nullptr};
 Q_LOGGING_CATEGORY(lcLinkFrames, "q9.link.frames", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcApp, "q9.app", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcLink, "q9.link", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcSkin, "q9.skin", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcPresets, "q9.presets", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcPanel, "q9.panel", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcData, "q9.data", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcDevices, "q9.devices", QtInfoMsg)
+
 } // namespace
+
+const QLoggingCategory &tcLogCategory(int source)
+{
+    switch (source) {
+    case LogLink:
+        return lcLink();
+    case LogSkin:
+        return lcSkin();
+    case LogPresets:
+        return lcPresets();
+    case LogPanel:
+        return lcPanel();
+    case LogData:
+        return lcData();
+    case LogDevices:
+        return lcDevices();
+    default:
+        return lcApp();
+    }
+}
 
 void tcSetLogSink(tcLogSink sink)
 {
@@ -42,7 +70,7 @@ void tcDebugMessage(const char *format, ...)
     }
     va_list args;
     va_start(args, format);
-    sink(0, LogInfo, format, args);
+    sink(LogApp, LogInfo, format, args);
     va_end(args);
 }
 
@@ -68,7 +96,7 @@ std::string tcFormatLogLine(const char *format, va_list args)
     }
 }
 
-void tcDebugOutputSink(int, int level, const char *format, va_list args)
+void tcDebugOutputSink(int source, int level, const char *format, va_list args)
 {
     if (level == LogTrace) {
         if (lcLinkFrames().isDebugEnabled()) {
@@ -77,6 +105,16 @@ void tcDebugOutputSink(int, int level, const char *format, va_list args)
         }
         return;
     }
-    const std::string line = tcFormatLogLine(format, args);
-    qDebug().noquote() << QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
+    const QLoggingCategory &category = tcLogCategory(source);
+    const bool error = level >= LogError;
+    if (error ? !category.isWarningEnabled() : !category.isInfoEnabled()) {
+        return;
+    }
+    const std::string text = tcFormatLogLine(format, args);
+    const QString line = QString::fromLocal8Bit(text.data(), qsizetype(text.size()));
+    if (error) {
+        qCWarning(category).noquote() << line;
+    } else {
+        qCInfo(category).noquote() << line;
+    }
 }

@@ -4,7 +4,7 @@
 #include "tcRegularFile.h"
 #include "tcSafeFile.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,7 +31,7 @@ int tcXmlData::writeBody(QTextStream &)
 
 int tcXmlData::write()
 {
-    tcLogMessage(0, LogInfo, "Flushing database: %s\n", local(m_path).constData());
+    tcLogMessage(LogData, LogInfo, "Flushing database: %s\n", local(m_path).constData());
     if (m_path.isEmpty()) {
         return -1;
     }
@@ -47,8 +47,8 @@ int tcXmlData::write()
     }
     QString error;
     if (tcSafeFile::writeFile(m_path, text, tcSafeFile::DefaultPermissions, &error) != 0) {
-        tcLogMessage(0, LogError, "Error creating config file %s\n", local(m_path).constData());
-        tcLogMessage(0, LogError, "%s\n", local(error).constData());
+        tcLogMessage(LogData, LogError, "Error creating config file %s\n", local(m_path).constData());
+        tcLogMessage(LogData, LogError, "%s\n", local(error).constData());
         return -1;
     }
     return 0;
@@ -56,7 +56,7 @@ int tcXmlData::write()
 
 int tcXmlData::read()
 {
-    tcLogMessage(0, LogInfo, "Reading file: %s\n", local(m_path).constData());
+    tcLogMessage(LogData, LogInfo, "Reading file: %s\n", local(m_path).constData());
     clear();
     if (m_path.isEmpty()) {
         return -1;
@@ -94,7 +94,8 @@ QIODevice *tcXmlData::open(const QString &path)
     QString error;
     std::unique_ptr<QFile> file = tcOpenRegularFile(path, MaxFileSize, &error);
     if (!file) {
-        tcDebugMessage("Error %s reading: %s", local(error).constData(), local(path).constData());
+        tcLogMessage(LogData, LogError, "Error %s reading: %s", local(error).constData(),
+                     local(path).constData());
         return nullptr;
     }
     return file.release();
@@ -184,7 +185,7 @@ int tcXmlData::parse(const QString &path)
     m_directory = QFileInfo(path).absolutePath();
     XML_Parser parser = XML_ParserCreate(nullptr);
     if (!parser) {
-        tcLogMessage(0, LogError, "Couldn't allocate memory for %s XML parser\n",
+        tcLogMessage(LogData, LogError, "Couldn't allocate memory for %s XML parser\n",
                      local(path).constData());
         return -1;
     }
@@ -206,8 +207,8 @@ bool tcXmlData::readLoop(XML_Parser parser, const QString &path)
     const QByteArray localPath = local(path);
     QIODevice *file = open(path);
     if (!file) {
-        tcLogMessage(0, LogError, "Failed to open file: %s\n", localPath.constData());
-        tcLogMessage(0, LogInfo, "Leaving file: %s - %s\n", localPath.constData(), "FAILURE");
+        tcLogMessage(LogData, LogError, "Failed to open file: %s\n", localPath.constData());
+        tcLogMessage(LogData, LogInfo, "Leaving file: %s - %s\n", localPath.constData(), "FAILURE");
         return false;
     }
     XML_Parser outer = m_parser;
@@ -219,13 +220,13 @@ bool tcXmlData::readLoop(XML_Parser parser, const QString &path)
     qint64 offset = 0;
     int readSize = FirstReadSize;
     const auto nestingExceeded = [&]() {
-        tcLogMessage(0, LogError, "XML nesting exceeded max depth at line %d of the xml file: %s\n",
+        tcLogMessage(LogData, LogError, "XML nesting exceeded max depth at line %d of the xml file: %s\n",
                      int(XML_GetCurrentLineNumber(parser)), localPath.constData());
     };
     for (;;) {
         void *buffer = XML_GetBuffer(parser, readSize);
         if (!buffer) {
-            tcLogMessage(0, LogError,
+            tcLogMessage(LogData, LogError,
                          "XML memory allocation error at line %d:%s of the xml file: %s\n",
                          int(XML_GetCurrentLineNumber(parser)),
                          XML_ErrorString(XML_GetErrorCode(parser)), localPath.constData());
@@ -233,13 +234,13 @@ bool tcXmlData::readLoop(XML_Parser parser, const QString &path)
         }
         const qint64 count = readBlock(static_cast<char *>(buffer), readSize, file);
         if (count < 0 || failed(file)) {
-            tcLogMessage(0, LogError, "XML file read error: %s\n", localPath.constData());
+            tcLogMessage(LogData, LogError, "XML file read error: %s\n", localPath.constData());
             break;
         }
         offset += count;
         m_totalRead += count;
         if (offset > MaxFileSize || m_totalRead > MaxTotalSize) {
-            tcLogMessage(0, LogError, "XML file too large (more than %lld bytes): %s\n",
+            tcLogMessage(LogData, LogError, "XML file too large (more than %lld bytes): %s\n",
                          static_cast<long long>(offset > MaxFileSize ? MaxFileSize : MaxTotalSize),
                          localPath.constData());
             abortParse();
@@ -257,9 +258,9 @@ bool tcXmlData::readLoop(XML_Parser parser, const QString &path)
             }
             const int line = int(XML_GetCurrentLineNumber(parser));
             const char *error = XML_ErrorString(XML_GetErrorCode(parser));
-            tcLogMessage(0, LogError, "Parse error at line %d:%s of the xml file: %s\n", line,
+            tcLogMessage(LogData, LogError, "Parse error at line %d:%s of the xml file: %s\n", line,
                          error, localPath.constData());
-            qDebug().noquote() << QStringLiteral("Parse error at line %1:%2 of the xml file: %3\n")
+            qCWarning(tcLogCategory(LogData)).noquote() << QStringLiteral("Parse error at line %1:%2 of the xml file: %3\n")
                                       .arg(line)
                                       .arg(QString::fromLatin1(error), path);
             break;
@@ -278,7 +279,7 @@ bool tcXmlData::readLoop(XML_Parser parser, const QString &path)
     close(file);
     m_parser = outer;
     m_steps = outerSteps;
-    tcLogMessage(0, LogInfo, "Leaving file: %s - %s\n", localPath.constData(),
+    tcLogMessage(LogData, LogInfo, "Leaving file: %s - %s\n", localPath.constData(),
                  ok ? "SUCCESS" : "FAILURE");
     return ok;
 }
@@ -367,7 +368,7 @@ int tcXmlData::externalEntity(XML_Parser parser, const char *context, const char
         return XML_STATUS_ERROR;
     }
     if (m_includeDepth >= MaxIncludeDepth) {
-        tcLogMessage(0, LogError, "XML include nesting too deep: %s\n",
+        tcLogMessage(LogData, LogError, "XML include nesting too deep: %s\n",
                      local(resolved).constData());
         return XML_STATUS_OK;
     }
@@ -375,23 +376,23 @@ int tcXmlData::externalEntity(XML_Parser parser, const char *context, const char
     // else (absolute paths, "..", devices) is not read.
     const QString canonical = QFileInfo(resolved).canonicalFilePath();
     if (!canonical.isEmpty() && !tcIsInsideFolder(canonical, m_root)) {
-        tcLogMessage(0, LogError, "XML include outside the document's folder: %s\n",
+        tcLogMessage(LogData, LogError, "XML include outside the document's folder: %s\n",
                      local(resolved).constData());
         return XML_STATUS_OK;
     }
     // A file that is already being read would include itself again; it is skipped.
     const QString known = canonical.isEmpty() ? QFileInfo(resolved).absoluteFilePath() : canonical;
     if (m_openFiles.contains(known)) {
-        tcLogMessage(0, LogError, "XML include loop: %s\n", local(resolved).constData());
+        tcLogMessage(LogData, LogError, "XML include loop: %s\n", local(resolved).constData());
         return XML_STATUS_OK;
     }
     if (++m_includeCount > MaxIncludes) {
-        tcLogMessage(0, LogError, "XML include limit exceeded: %s\n", local(resolved).constData());
+        tcLogMessage(LogData, LogError, "XML include limit exceeded: %s\n", local(resolved).constData());
         return XML_STATUS_OK;
     }
     XML_Parser sub = XML_ExternalEntityParserCreate(parser, context, nullptr);
     if (!sub) {
-        tcLogMessage(0, LogError, "Couldn't allocate memory for XML parser\n");
+        tcLogMessage(LogData, LogError, "Couldn't allocate memory for XML parser\n");
         return XML_STATUS_ERROR;
     }
     ++m_includeDepth;

@@ -3,8 +3,8 @@
 #include "tcGuiImage.h"
 #include "tcLogMessage.h"
 
-#include <QDebug>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QPainter>
 
 tcAPBench::tcAPBench() = default;
@@ -91,7 +91,7 @@ void tcAPBench::showMeters(const uint8_t *block)
     }
 }
 
-void tcAPBench::setConnectionState(int state)
+void tcAPBench::setConnectionState(tcConnectionState state)
 {
     const bool changed = state != m_connectionState;
     m_connectionState = state;
@@ -182,5 +182,6 @@ void tcAPBench::invalidate(const QRect &rect)
 void tcAPBench::messageV(const char *format, va_list args)
 {
     const std::string line = tcFormatLogLine(format, args);
-    qDebug().noquote() << QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
+    qCInfo(tcLogCategory(LogSkin)).noquote()
+        << QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
 }

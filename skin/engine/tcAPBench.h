@@ -2,6 +2,7 @@
 
 #include "tcBenchGroup.h"
 #include "tcBenchMaster.h"
+#include "tcConnectionState.h"
 
 #include <QPointer>
 #include <QSize>
@@ -46,9 +47,9 @@ public:
     void globalChanged(int id);
     void refreshGroups();
     void showMeters(const uint8_t *block);
-    // 1 connecting, 2 pending, 3 online, 4 offline.
-    void setConnectionState(int state);
-    int connectionState() const { return m_connectionState; }
+    // The link's state: controls that need the processor act only while it is OnLine.
+    void setConnectionState(tcConnectionState state);
+    tcConnectionState connectionState() const { return m_connectionState; }
 
     // Why the loaded skin cannot give the window its face: the background picture ("BKGRND")
     // it names could not be read, or it names none. Empty when the background is there.
@@ -72,6 +73,6 @@ private:
     QSize m_windowSize{DefaultWidth, DefaultHeight};
     std::vector<std::unique_ptr<tcBenchGroup>> m_groups;
     bool m_paintUngrouped = false;
-    int m_connectionState = 0;
+    tcConnectionState m_connectionState = tcConnectionState::Idle;
     tcString m_backgroundName{"BKGRND"};
 };

@@ -10,7 +10,7 @@
 QString tcSkinPacker::packerProgramName()
 {
     const QString name = QString::asprintf("SkinPackager_Q%d_%d_%d.exe", 4, 8, 2);
-    tcDebugMessage("Skin Packager EXE name: %s", name.toLocal8Bit().constData());
+    tcLogMessage(LogSkin, LogInfo, "Skin Packager EXE name: %s", name.toLocal8Bit().constData());
     return name;
 }
 
@@ -57,7 +57,7 @@ int tcSkinPacker::pack(const QString &applicationFolder, const QString &packFile
     QString error;
     if (tcSafeFile::writeFile(results, process.readAllStandardOutput(),
                               tcSafeFile::DefaultPermissions, &error) != 0) {
-        tcDebugMessage("SKIN: %s", error.toLocal8Bit().constData());
+        tcLogMessage(LogSkin, LogError, "SKIN: %s", error.toLocal8Bit().constData());
     }
     return result;
 }

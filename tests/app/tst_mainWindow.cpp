@@ -1,5 +1,6 @@
 #include "CPresetsDlg.h"
 #include "ZR5Widget.h"
+#include "tcApIface.h"
 #include "tcDeviceInfo.h"
 #include "tcDeviceList.h"
 #include "tcDeviceVersionDlg.h"
@@ -9,6 +10,7 @@
 #include "tcLinkProbe.h"
 #include "tcLiveSettings.h"
 #include "tcLiveSettingsDirty.h"
+#include "tcChangeRouter.h"
 #include "tcMsgIds.h"
 #include "tcPDlgArcBox.h"
 #include "tcPDlgFavFoldersBox.h"
@@ -20,6 +22,7 @@
 #include "tcPswdEntryDlg.h"
 #include "tcQuitOnSignal.h"
 #include "tcSimServer.h"
+#include "tcStatusTexts.h"
 
 #include "tcModalHelper.h"
 
@@ -43,22 +46,31 @@ class RecordingWindow : public ZR5Widget
 public:
     QStringList statuses;
     QList<int> statusAttributes;
-    QList<QPair<int, int>> fromProcessor; // (id, channel) of origin-3 changes
+    QList<QPair<int, int>> fromProcessor; // (id, channel) of changes from the processor
 
-    void setStatusText(const QString &text, int attribute) override
+    RecordingWindow()
     {
-        if (statuses.isEmpty() || statuses.last() != text) {
-            statuses << text;
-            statusAttributes << attribute;
-        }
-        ZR5Widget::setStatusText(text, attribute);
+        statuses << statusText();
+        statusAttributes << statusAttribute();
+        connect(statusTexts(), &tcStatusTexts::sig_status, this,
+                [this](const QString &text, int attribute) {
+                    if (statuses.isEmpty() || statuses.last() != text) {
+                        statuses << text;
+                        statusAttributes << attribute;
+                    }
+                });
     }
-    void settingsChanged(uint16_t id, uint16_t channel, uint8_t origin) override
+    void initialise(const tcStartOptions &options) override
     {
-        if (origin == 3) {
-            fromProcessor << qMakePair(int(id), int(channel));
-        }
-        ZR5Widget::settingsChanged(id, channel, origin);
+        ZR5Widget::initialise(options);
+        // Reported on the thread that made the change: queued to this one.
+        connect(changeRouter(), &tcChangeRouter::sig_setting_changed, this,
+                [this](int id, int channel, int origin) {
+                    if (origin == tcOrigin::Processor) {
+                        fromProcessor << qMakePair(id, channel);
+                    }
+                },
+                Qt::QueuedConnection);
     }
 };
 
@@ -104,6 +116,9 @@ private:
     std::unique_ptr<RecordingWindow> start(const QStringList &arguments = {"-devname", "Sim", "-devip",
                                                                            "127.0.0.1"});
     void writeSetting(const char *section, const char *key, const char *value);
+    // A round trip through the processor: every frame the window sent before has reached the
+    // simulator, and what the simulator sent before its answer has been handled and shown.
+    bool roundTrip(RecordingWindow &window);
     // A fresh unit on the same port (the link reads the port once).
     void freshSim(tcSimOptions options = {});
     QString dataFolder() const { return m_dir->filePath("Documents/Brantholme/q9"); }
@@ -169,6 +184,22 @@ void tst_MainWindow::writeSetting(const char *section, const char *key, const ch
 {
     tcIniStore store(dataFolder() + "/q9.ini", tcIniStore::XmlMode);
     store.setText(section, key, value);
+}
+
+bool tst_MainWindow::roundTrip(RecordingWindow &window)
+{
+    tcApIface *iface = window.processorInterface();
+    if (!iface) {
+        return false;
+    }
+    QSignalSpy answered(window.connection(), &tcConnectionLifecycle::sig_recv_version);
+    const int asked = m_sim->stats().count(VERSION_REQ_MSG);
+    iface->send_version_request();
+    const bool done = QTest::qWaitFor([&] {
+        return m_sim->stats().count(VERSION_REQ_MSG) > asked && !answered.isEmpty();
+    });
+    QCoreApplication::processEvents(); // what the answer's frames queued
+    return done;
 }
 
 void tst_MainWindow::goesOnLine()
@@ -268,11 +299,13 @@ void tst_MainWindow::processorRestartReconnectsAndCarriesOfflineEdits()
     QVERIFY(window->settingsDirtyToProcessor()->is_marked(0, InputGain));
 
     window->statuses.clear();
+    window->fromProcessor.clear();
     QCOMPARE(m_sim->listen(), 0);
     QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
     QVERIFY(window->statuses.contains("Online"));
-    // The processor's own values arrived again; the next edit of the channel carries both.
-    QTest::qWait(300);
+    // The processor's own values arrived again (its gain replaced the edit); the next edit of
+    // the channel carries both.
+    QTRY_VERIFY(window->fromProcessor.contains(qMakePair(int(InputGain), 0)));
     channel0->set_pos(InputGain, gain, 2);
     const uint32_t ratio = channel0->pos(Ratio) == 50 ? 51 : 50;
     channel0->set_pos(Ratio, ratio, 2);
@@ -289,7 +322,7 @@ void tst_MainWindow::changeFromAnotherPanelIsShownNotSentBack()
     QVERIFY(other.open(m_port));
     QTRY_COMPARE(other.count_event("accepted"), 1);
     QTRY_VERIFY(other.count_event("mac ") >= 1);
-    QTest::qWait(200);
+    QVERIFY(roundTrip(*window));
     const int settingsBefore = m_sim->stats().count(SETTINGS_MSG);
     window->fromProcessor.clear();
 
@@ -304,7 +337,7 @@ void tst_MainWindow::changeFromAnotherPanelIsShownNotSentBack()
     // processor and no frame from this panel.
     QTRY_VERIFY(!window->settingsDirtyToScreen()->is_marked(1, OutputGain));
     QVERIFY(!window->settingsDirtyToProcessor()->is_marked(1, OutputGain));
-    QTest::qWait(300);
+    QVERIFY(roundTrip(*window));
     QCOMPARE(m_sim->stats().count(SETTINGS_MSG), settingsBefore + 1);
     other.close_iface();
     window->close();
@@ -315,16 +348,18 @@ void tst_MainWindow::checksumCheckMarksThePresetText()
     auto window = start();
     QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
     QTRY_VERIFY(window->presetText() != QStringLiteral("--------"));
-    QTest::qWait(1100); // one whole check on unchanged values
+    QSignalSpy checks(window->findChild<QTimer *>(QStringLiteral("checksumTimer")), &QTimer::timeout);
+    QTRY_VERIFY(checks.count() >= 1); // one whole check on unchanged values
+    QCoreApplication::processEvents();
     QCOMPARE(window->presetAttribute(), 0);
 
+    // The next check marks a change.
     SETTINGS *channel0 = window->liveSettings()->settings(0);
     const uint32_t original = channel0->pos(Ratio);
-    QElapsedTimer clock;
-    clock.start();
+    checks.clear();
     channel0->set_pos(Ratio, original + 3, 2);
-    QTRY_COMPARE_WITH_TIMEOUT(window->presetAttribute(), 1, 1500);
-    QVERIFY(clock.elapsed() <= 1200);
+    QTRY_COMPARE_WITH_TIMEOUT(window->presetAttribute(), 1, 5000);
+    QVERIFY2(checks.count() <= 1, qPrintable(QString::number(checks.count())));
     channel0->set_pos(Ratio, original, 2);
     QTRY_COMPARE_WITH_TIMEOUT(window->presetAttribute(), 0, 1500);
     window->close();
@@ -337,26 +372,26 @@ void tst_MainWindow::followSwitchOffLeavesItsGainOutOfTheComparison()
     auto window = start();
     QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
     QTRY_VERIFY(window->presetText() != QStringLiteral("--------"));
-    window->slot_crc_check();
+    window->presetFlows()->checkPreset();
     QCOMPARE(window->presetAttribute(), 0);
     window->globals()->set_bool(0x8021, 1, 2); // input gain follows the preset
     window->globals()->set_bool(0x8031, 0, 2); // output gain does not
     SETTINGS *channel0 = window->liveSettings()->settings(0);
     const uint32_t output = channel0->pos(OutputGain);
     channel0->set_pos(OutputGain, output > 20 ? output - 10 : output + 10, 2);
-    window->slot_crc_check();
+    window->presetFlows()->checkPreset();
     QCOMPARE(window->presetAttribute(), 0);
     // What follows the preset still counts.
     const uint32_t input = channel0->pos(InputGain);
     channel0->set_pos(InputGain, input > 20 ? input - 4 : input + 4, 2);
-    window->slot_crc_check();
+    window->presetFlows()->checkPreset();
     QCOMPARE(window->presetAttribute(), 1);
     channel0->set_pos(InputGain, input, 2);
-    window->slot_crc_check();
+    window->presetFlows()->checkPreset();
     QCOMPARE(window->presetAttribute(), 0);
     // Both switches on: the output gain counts again.
     window->globals()->set_bool(0x8031, 1, 2);
-    window->slot_crc_check();
+    window->presetFlows()->checkPreset();
     QCOMPARE(window->presetAttribute(), 1);
     window->close();
 }
@@ -416,7 +451,7 @@ void tst_MainWindow::passwordChangeWhileTheLinkIsDownIsNeitherSentNorRemembered(
     // Back on line, the change is not sent late either: the old password still logs in.
     QCOMPARE(m_sim->listen(), 0);
     QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
-    QTest::qWait(300);
+    QVERIFY(roundTrip(*window));
     QCOMPARE(m_sim->unit().password_number(), 0u);
     window->close();
 }
@@ -596,7 +631,9 @@ void tst_MainWindow::processorFallingSilentIsAnAlarmAndReconnects()
     auto window = start();
     QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
     // Meters keep the link busy: well past two keep-alive periods it is still on line.
-    QTest::qWait(1000);
+    QSignalSpy pings(window->findChild<QTimer *>(QStringLiteral("keepAliveTimer")), &QTimer::timeout);
+    QTRY_VERIFY(pings.count() >= 3);
+    QCoreApplication::processEvents();
     QCOMPARE(window->connectionState(), int(tcApWidget::OnLine));
     const int connections = m_sim->stats().connections;
 
@@ -858,11 +895,14 @@ void tst_MainWindow::idleOnLineRepaintsNothing()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
     QTRY_VERIFY(window->presetText() != QStringLiteral("--------"));
-    QTest::qWait(300); // the processor's state has arrived
+    QVERIFY(roundTrip(*window)); // the processor's state has arrived and is shown
     PaintCounter paints;
     window->installEventFilter(&paints);
-    // Two checksum checks and about twenty meter blocks that change nothing on this skin.
-    QTest::qWait(2200);
+    // Two checksum checks and twenty meter blocks that change nothing on this skin.
+    QSignalSpy checks(window->findChild<QTimer *>(QStringLiteral("checksumTimer")), &QTimer::timeout);
+    const int blocks = m_sim->stats().meterAcks;
+    QTRY_VERIFY_WITH_TIMEOUT(checks.count() >= 2 && m_sim->stats().meterAcks >= blocks + 20, 10000);
+    QVERIFY(roundTrip(*window));
     QCOMPARE(window->connectionState(), int(tcApWidget::OnLine));
     QCOMPARE(paints.count, 0);
     // A real change is still shown.

@@ -255,7 +255,7 @@ void tst_SkinLoad::sizeIsChosenInTheViewMenuAndRemembered()
         QCOMPARE(window->size(), QSize(480, 300));
         QMenu *sizes = window->sizeMenu();
         QVERIFY(sizes);
-        window->updateSizeMenu();
+        window->skinHost()->updateSizeMenu(window->sizeMenu());
         QStringList labels;
         QAction *chosen = nullptr;
         for (QAction *action : sizes->actions()) {
@@ -271,7 +271,7 @@ void tst_SkinLoad::sizeIsChosenInTheViewMenuAndRemembered()
         // At once: the skin at its new scale, the window with it.
         QCOMPARE(window->skinBench()->scaleFactorX(), 1.5);
         QCOMPARE(window->size(), QSize(720, 450));
-        window->updateSizeMenu();
+        window->skinHost()->updateSizeMenu(window->sizeMenu());
         QVERIFY(chosen->isChecked());
     }
     tcIniStore scale(data() + "/ap_scale.ini", tcIniStore::ProfileMode);

@@ -260,11 +260,11 @@ void tst_PanelAccess::controlsNeedTheProcessor()
     QVERIFY(rig.load());
     QAccessibleInterface *knob = accessibleOf(rig, "OUT_GAIN");
     QAccessibleInterface *exit = accessibleOf(rig, "SYS_EXIT");
-    rig.bench->setConnectionState(4);
+    rig.bench->setConnectionState(tcConnectionState::OffLine);
     QVERIFY(knob->state().disabled);
     QVERIFY(!exit->state().disabled);
     events().clear();
-    rig.bench->setConnectionState(3);
+    rig.bench->setConnectionState(tcConnectionState::OnLine);
     QVERIFY(!knob->state().disabled);
     QCOMPARE(countEvents(QAccessible::StateChanged, knob), 1);
 }

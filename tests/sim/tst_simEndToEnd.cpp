@@ -311,13 +311,14 @@ void tst_simEndToEnd::aUnitThatHangsUpAtOnceIsNotFlooded()
     auto sim = startSim(options);
     QVERIFY(sim);
     tcLinkProbe probe;
+    QElapsedTimer clock;
+    clock.start();
     probe.open(sim->port());
-    QTest::qWait(10000);
-    const int connections = sim->stats().connections;
-    const int logins = sim->stats().count(LOGIN_MSG);
-    // Spaced reconnections whose pause grows to a few seconds: about seven in ten seconds.
-    QVERIFY2(connections >= 4 && connections <= 12, qPrintable(QString::number(connections)));
-    QVERIFY(logins <= connections);
+    // Spaced reconnections whose pause doubles up to a few seconds: the sixth connection comes
+    // no sooner than the five pauses before it add up to (250 + 500 + 1000 + 2000 + 3000 ms).
+    QTRY_VERIFY_WITH_TIMEOUT(sim->stats().connections >= 6, 30000);
+    QVERIFY2(clock.elapsed() >= 6750, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(sim->stats().count(LOGIN_MSG) <= sim->stats().connections);
 
     // A connection that lasts resets the pause: the next loss is followed at once.
     sim->mutable_options().closeAfter = 0;

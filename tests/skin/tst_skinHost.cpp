@@ -686,8 +686,8 @@ void tst_SkinHost::forwardingToGroups()
     bench->showMeters(block);
     bench->stepFocused(-3);
     bench->setCoarseFocused(true); // stops at the first group with a marked control
-    bench->setConnectionState(3);
-    QCOMPARE(bench->connectionState(), 3);
+    bench->setConnectionState(tcConnectionState::OnLine);
+    QCOMPARE(bench->connectionState(), tcConnectionState::OnLine);
     const std::vector<std::string> expected{"setting 256 2", "global 32769", "meters 7",
                                             "step -3",       "coarse on",    "reset"};
     QCOMPARE(a->calls, expected);

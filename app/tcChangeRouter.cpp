@@ -1,0 +1,106 @@
+#include "tcChangeRouter.h"
+
+#include "tcAPBench.h"
+#include "tcApIface.h"
+#include "tcGlobalsDirty.h"
+#include "tcLiveSettingsDirty.h"
+#include "tcParamCatalogue.h"
+#include "tcParamContainer.h"
+
+namespace {
+constexpr uint32_t Channels = 4;
+} // namespace
+
+tcChangeRouter::tcChangeRouter(QObject *parent)
+    : QObject(parent), m_settingsToProcessor(std::make_unique<tcLiveSettingsDirty>(Channels)),
+      m_settingsToScreen(std::make_unique<tcLiveSettingsDirty>(Channels)),
+      m_globalsToProcessor(std::make_unique<tcGlobalsDirty>()),
+      m_globalsToScreen(std::make_unique<tcGlobalsDirty>())
+{
+    const auto q = Qt::QueuedConnection;
+    connect(this, &tcChangeRouter::sig_settings_to_processor, this, &tcChangeRouter::sendSettings,
+            q);
+    connect(this, &tcChangeRouter::sig_settings_to_screen, this, &tcChangeRouter::showSettings, q);
+    connect(this, &tcChangeRouter::sig_globals_to_processor, this, &tcChangeRouter::sendGlobals, q);
+    connect(this, &tcChangeRouter::sig_globals_to_screen, this, &tcChangeRouter::showGlobals, q);
+}
+
+tcChangeRouter::~tcChangeRouter() = default;
+
+void tcChangeRouter::onSettingsChanged(void *router, uint16_t id, uint16_t channel, uint8_t origin)
+{
+    static_cast<tcChangeRouter *>(router)->settingChanged(id, channel, origin);
+}
+
+void tcChangeRouter::onGlobalsChanged(void *router, uint16_t id, uint8_t origin)
+{
+    static_cast<tcChangeRouter *>(router)->globalChanged(id, origin);
+}
+
+void tcChangeRouter::settingChanged(uint16_t id, uint16_t channel, uint8_t origin)
+{
+    emit sig_setting_changed(id, channel, origin);
+    if (origin == tcOrigin::Panel || origin == tcOrigin::PresetCopy) {
+        m_settingsToProcessor->mark(channel, id);
+        m_settingsToScreen->mark(channel, id);
+        emit sig_settings_to_processor(channel);
+        emit sig_settings_to_screen(channel);
+    } else if (origin == tcOrigin::Processor) {
+        m_settingsToScreen->mark(channel, id);
+        emit sig_settings_to_screen(channel);
+    }
+}
+
+void tcChangeRouter::globalChanged(uint16_t id, uint8_t origin)
+{
+    emit sig_global_changed(id, origin);
+    if (origin == tcOrigin::Panel) {
+        m_globalsToProcessor->mark(id);
+        emit sig_globals_to_processor();
+        m_globalsToScreen->mark(id);
+        emit sig_globals_to_screen();
+    } else if (origin == tcOrigin::Processor) {
+        m_globalsToScreen->mark(id);
+        emit sig_globals_to_screen();
+    }
+}
+
+void tcChangeRouter::sendSettings(int channel)
+{
+    if (tcApIface *iface = m_processor ? m_processor() : nullptr) {
+        iface->send_channel_values(channel);
+    }
+}
+
+void tcChangeRouter::sendGlobals()
+{
+    if (tcApIface *iface = m_processor ? m_processor() : nullptr) {
+        iface->send_global_values(*m_globalsToProcessor);
+    }
+}
+
+void tcChangeRouter::showSettings(int channel)
+{
+    if (channel < 0 || channel >= int(m_settingsToScreen->record_count())) {
+        return;
+    }
+    tcAPBench *screen = m_screen ? m_screen() : nullptr;
+    const tcParamCatalogue &catalogue = tcParamCatalogue::settings();
+    for (uint16_t id = catalogue.first_id(); id != ParamIdNone; id = catalogue.next_id(id)) {
+        // Cleared before it is shown, so a change landing meanwhile marks it again.
+        if (m_settingsToScreen->take_mark(uint16_t(channel), id) && screen) {
+            screen->settingChanged(id, channel);
+        }
+    }
+}
+
+void tcChangeRouter::showGlobals()
+{
+    tcAPBench *screen = m_screen ? m_screen() : nullptr;
+    const tcParamCatalogue &catalogue = tcParamCatalogue::globals();
+    for (uint16_t id = catalogue.first_id(); id != ParamIdNone; id = catalogue.next_id(id)) {
+        if (m_globalsToScreen->take_mark(id) && screen) {
+            screen->globalChanged(id);
+        }
+    }
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class tcAPBench;
+class tcApIface;
+class tcGlobalsDirty;
+class tcLiveSettingsDirty;
+
+// Routes every parameter change between the processor, the model and the screen. The live
+// settings and the globals report each real change here, on whichever thread made it; the
+// router marks it in the dirty sets of its destinations and, through queued signals, has the
+// sends and the repaints run on the user-interface thread:
+//   a user's move (tcOrigin::Panel) and a preset copied in (tcOrigin::PresetCopy, settings only)
+//   go to the processor and to the screen; a value from the processor (tcOrigin::Processor) goes
+//   to the screen only; silent updates and preset buffers go nowhere.
+//
+// It is also where whatever follows the changes themselves listens: sig_setting_changed and
+// sig_global_changed report every change with its origin (an undo stack would record the
+// user's, a change log both kinds).
+class tcChangeRouter : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit tcChangeRouter(QObject *parent = nullptr);
+    ~tcChangeRouter() override;
+
+    // The change reports of tcLiveSettings and tcGlobals; user data is the router.
+    static void onSettingsChanged(void *router, uint16_t id, uint16_t channel, uint8_t origin);
+    static void onGlobalsChanged(void *router, uint16_t id, uint8_t origin);
+
+    // Where the marks are delivered: the current processor interface (none while off line) and
+    // the loaded skin (none before the first one).
+    void setProcessor(std::function<tcApIface *()> processor)
+    {
+        m_processor = std::move(processor);
+    }
+    void setScreen(std::function<tcAPBench *()> screen) { m_screen = std::move(screen); }
+
+    // Any thread.
+    void settingChanged(uint16_t id, uint16_t channel, uint8_t origin);
+    void globalChanged(uint16_t id, uint8_t origin);
+
+    tcLiveSettingsDirty *settingsToProcessor() const { return m_settingsToProcessor.get(); }
+    tcLiveSettingsDirty *settingsToScreen() const { return m_settingsToScreen.get(); }
+    tcGlobalsDirty *globalsToProcessor() const { return m_globalsToProcessor.get(); }
+    tcGlobalsDirty *globalsToScreen() const { return m_globalsToScreen.get(); }
+
+public slots:
+    // User-interface thread: deliver what is marked.
+    void sendSettings(int channel);
+    void sendGlobals();
+    void showSettings(int channel);
+    void showGlobals();
+
+signals:
+    // Every routed change, emitted on the thread that made it: connect with a queued (or
+    // automatic) connection from the user-interface thread.
+    void sig_setting_changed(int id, int channel, int origin);
+    void sig_global_changed(int id, int origin);
+
+    // Internal: queued to the slots above.
+    void sig_settings_to_processor(int channel);
+    void sig_settings_to_screen(int channel);
+    void sig_globals_to_processor();
+    void sig_globals_to_screen();
+
+private:
+    std::unique_ptr<tcLiveSettingsDirty> m_settingsToProcessor;
+    std::unique_ptr<tcLiveSettingsDirty> m_settingsToScreen;
+    std::unique_ptr<tcGlobalsDirty> m_globalsToProcessor;
+    std::unique_ptr<tcGlobalsDirty> m_globalsToScreen;
+    std::function<tcApIface *()> m_processor;
+    std::function<tcAPBench *()> m_screen;
+};

@@ -1,0 +1,78 @@
+#include "tcStatusTexts.h"
+
+#include "tcControlCatalogue.h"
+#include "tcControlGroupMain.h"
+#include "tcLogMessage.h"
+
+tcStatusTexts::tcStatusTexts(std::function<tcControlGroupMain *()> front, QObject *parent)
+    : QObject(parent), m_front(std::move(front))
+{}
+
+bool tcStatusTexts::assign(Text &text, const QString &value, int attribute)
+{
+    if (text.text == value && text.attribute == attribute) {
+        return false; // nothing to repaint
+    }
+    text.text = value;
+    text.attribute = attribute;
+    return true;
+}
+
+void tcStatusTexts::setStatus(const QString &text, int attribute)
+{
+    if (!assign(m_status, text, attribute)) {
+        return;
+    }
+    tcLogMessage(LogApp, LogInfo, "STATUS: %s", text.trimmed().toLocal8Bit().constData());
+    if (tcControlGroupMain *group = m_front()) {
+        group->set_display_text(tcCtl::StatOnline, text);
+        group->set_display_state(tcCtl::StatOnline, attribute);
+    }
+    emit sig_status(text, attribute);
+    emit sig_changed();
+}
+
+void tcStatusTexts::setDevice(const QString &text, int attribute)
+{
+    if (!assign(m_device, text, attribute)) {
+        return;
+    }
+    if (tcControlGroupMain *group = m_front()) {
+        group->set_display_text(tcCtl::StatDevice, text);
+    }
+    emit sig_changed();
+}
+
+void tcStatusTexts::setPreset(const QString &text, int attribute)
+{
+    if (!assign(m_preset, text, attribute)) {
+        return;
+    }
+    if (tcControlGroupMain *group = m_front()) {
+        group->set_display_text(tcCtl::StatPreset, text);
+        group->set_display_state(tcCtl::StatPreset, attribute);
+    }
+    emit sig_changed();
+}
+
+void tcStatusTexts::setOnLineSwitch(bool on)
+{
+    m_onLine = on;
+    if (tcControlGroupMain *group = m_front()) {
+        group->switch_changed(tcCtl::Online, on);
+    }
+}
+
+void tcStatusTexts::showAll()
+{
+    tcControlGroupMain *group = m_front();
+    if (!group) {
+        return;
+    }
+    group->set_display_text(tcCtl::StatOnline, m_status.text);
+    group->set_display_state(tcCtl::StatOnline, m_status.attribute);
+    group->set_display_text(tcCtl::StatDevice, m_device.text);
+    group->set_display_text(tcCtl::StatPreset, m_preset.text);
+    group->set_display_state(tcCtl::StatPreset, m_preset.attribute);
+    group->switch_changed(tcCtl::Online, m_onLine);
+}

@@ -1,0 +1,232 @@
+#include "tcApIfaceTarget.h"
+#include "tcChangeRouter.h"
+#include "tcConnectionLifecycle.h"
+#include "tcDeviceInfo.h"
+#include "tcGlobals.h"
+#include "tcGlobalsDirty.h"
+#include "tcLiveSettings.h"
+#include "tcLiveSettingsDirty.h"
+#include "tcMeterStore.h"
+#include "tcMsgIds.h"
+#include "tcParamContainer.h"
+#include "tcPresetGrabber.h"
+#include "tcPresetPusher.h"
+#include "tcPresetTable.h"
+#include "tcSimServer.h"
+#include "tcStatusTexts.h"
+
+#include <QtTest>
+
+#include <memory>
+
+// The main window's collaborators on their own, without a window: the change router, the
+// status texts and the connection lifecycle against the simulated processor.
+class tst_Collaborators : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void routerSendsAndShowsByOrigin_data();
+    void routerSendsAndShowsByOrigin();
+    void statusTextsReportOnlyChanges();
+    void lifecycleRefusesWhatItCannotReach_data();
+    void lifecycleRefusesWhatItCannotReach();
+    void lifecycleLogsInAndFollowsTheProcessor();
+
+private:
+    std::unique_ptr<tcSimServer> m_sim;
+};
+
+namespace {
+
+constexpr uint16_t InputGain = 0x0100;
+constexpr uint16_t RemotePw = 0x8000;
+
+// What the processor interface reports, handed to the lifecycle as the window does.
+class Target : public tcApIfaceTarget
+{
+public:
+    tcConnectionLifecycle *lifecycle = nullptr;
+    void link_connect_accepted() override { lifecycle->reportAccepted(); }
+    void link_connect_rejected() override { lifecycle->reportRejected(); }
+    void link_version(const tcVersionRecord &record) override { lifecycle->reportVersion(record); }
+    void link_channel_info(uint16_t, const PSET_SUMMARY &) override {}
+    void link_install_factory_presets() override {}
+    void link_summary_changed() override {}
+    void link_mac_address(const uint8_t *mac) override { lifecycle->reportMacAddress(mac); }
+    void link_sgmap_version(uint16_t) override {}
+};
+
+// The shared objects a lifecycle works on.
+struct Model
+{
+    tcChangeRouter router;
+    GLOBALS globals{&tcChangeRouter::onGlobalsChanged, &router};
+    tcLiveSettings live{&tcChangeRouter::onSettingsChanged, &router};
+    tcPresetTable presets;
+    tcPresetGrabber grabber;
+    tcPresetPusher pusher;
+    tcMeterStore meters;
+    tcStatusTexts texts{[] { return nullptr; }};
+    Target target;
+
+    std::unique_ptr<tcConnectionLifecycle> lifecycle(bool forceConnect = false)
+    {
+        tcConnectionLifecycle::Context context;
+        context.model = {&live,    &globals, router.settingsToProcessor(),
+                         &presets, &grabber, &pusher,
+                         &meters,  &target};
+        context.meters = &meters;
+        context.texts = &texts;
+        context.ready = [] { return true; };
+        context.forceConnect = [forceConnect] { return forceConnect; };
+        context.loginNumber = [] { return 0u; };
+        auto made = std::make_unique<tcConnectionLifecycle>(std::move(context));
+        target.lifecycle = made.get();
+        router.setProcessor([raw = made.get()] { return raw->processorInterface(); });
+        return made;
+    }
+};
+
+} // namespace
+
+void tst_Collaborators::initTestCase()
+{
+    tcSimOptions options;
+    options.port = 0;
+    m_sim = std::make_unique<tcSimServer>(options);
+    QCOMPARE(m_sim->listen(), 0);
+    // Read once by the link, before any interface connects.
+    qputenv("Q9_PROCESSOR_PORT", QByteArray::number(m_sim->port()));
+}
+
+void tst_Collaborators::routerSendsAndShowsByOrigin_data()
+{
+    QTest::addColumn<int>("origin");
+    QTest::addColumn<bool>("toProcessor");
+    QTest::addColumn<bool>("toScreen");
+    QTest::addColumn<bool>("globalToProcessor");
+    QTest::newRow("a user's move") << int(tcOrigin::Panel) << true << true << true;
+    QTest::newRow("a preset copied in") << int(tcOrigin::PresetCopy) << true << true << false;
+    QTest::newRow("the processor's value") << int(tcOrigin::Processor) << false << true << false;
+    QTest::newRow("a silent update") << int(tcOrigin::Silent) << false << false << false;
+    QTest::newRow("a preset buffer") << int(tcOrigin::PresetBuffer) << false << false << false;
+}
+
+void tst_Collaborators::routerSendsAndShowsByOrigin()
+{
+    QFETCH(int, origin);
+    QFETCH(bool, toProcessor);
+    QFETCH(bool, toScreen);
+    QFETCH(bool, globalToProcessor);
+    tcChangeRouter router;
+    QSignalSpy settings(&router, &tcChangeRouter::sig_setting_changed);
+    QSignalSpy globals(&router, &tcChangeRouter::sig_global_changed);
+    router.settingChanged(InputGain, 2, uint8_t(origin));
+    router.globalChanged(RemotePw, uint8_t(origin));
+    // Every change is reported to whoever follows them, whatever its origin.
+    QCOMPARE(settings.count(), 1);
+    QCOMPARE(settings.first(), (QVariantList{int(InputGain), 2, origin}));
+    QCOMPARE(globals.count(), 1);
+    QCOMPARE(bool(router.settingsToProcessor()->is_marked(2, InputGain)), toProcessor);
+    QCOMPARE(bool(router.settingsToScreen()->is_marked(2, InputGain)), toScreen);
+    QCOMPARE(bool(router.globalsToProcessor()->is_marked(RemotePw)), globalToProcessor);
+    QCOMPARE(bool(router.globalsToScreen()->is_marked(RemotePw)),
+             origin == tcOrigin::Panel || origin == tcOrigin::Processor);
+    // Without a screen the queued delivery takes the screen marks; without a processor the
+    // marks towards it stay for the next connection.
+    QCoreApplication::processEvents();
+    QVERIFY(!router.settingsToScreen()->is_marked(2, InputGain));
+    QVERIFY(!router.globalsToScreen()->is_marked(RemotePw));
+    QCOMPARE(bool(router.settingsToProcessor()->is_marked(2, InputGain)), toProcessor);
+}
+
+void tst_Collaborators::statusTextsReportOnlyChanges()
+{
+    tcStatusTexts texts([] { return nullptr; });
+    QSignalSpy changed(&texts, &tcStatusTexts::sig_changed);
+    QSignalSpy status(&texts, &tcStatusTexts::sig_status);
+    QCOMPARE(texts.status(), QStringLiteral("OffLine "));
+    QCOMPARE(texts.preset(), tcStatusTexts::noText());
+    texts.setStatus(QStringLiteral("Online"), tcStatusTexts::Plain);
+    texts.setStatus(QStringLiteral("Online"), tcStatusTexts::Plain); // nothing to repaint
+    texts.setStatus(QStringLiteral("Online"), tcStatusTexts::Alarm);
+    texts.setPreset(QStringLiteral("Studio A"), tcStatusTexts::Alarm);
+    texts.setDevice(QStringLiteral("Sim"), tcStatusTexts::Plain);
+    texts.setOnLineSwitch(true);
+    QCOMPARE(status.count(), 2);
+    QCOMPARE(changed.count(), 4);
+    QCOMPARE(texts.statusAttribute(), int(tcStatusTexts::Alarm));
+    QCOMPARE(texts.preset(), QStringLiteral("Studio A"));
+    QCOMPARE(texts.presetAttribute(), int(tcStatusTexts::Alarm));
+    QCOMPARE(texts.device(), QStringLiteral("Sim"));
+    QVERIFY(texts.onLineSwitch());
+}
+
+void tst_Collaborators::lifecycleRefusesWhatItCannotReach_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("no address") << QString() << QStringLiteral("Invalid address");
+    QTest::newRow("broadcast") << QStringLiteral("255.255.255.255")
+                               << QStringLiteral("Invalid address");
+}
+
+void tst_Collaborators::lifecycleRefusesWhatItCannotReach()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, status);
+    QTemporaryDir dir;
+    Model model;
+    auto lifecycle = model.lifecycle();
+    tcDeviceInfo device(dir.path(), QStringLiteral("Studio"));
+    device.setIpAddress(address);
+    lifecycle->setOnLine(true, &device);
+    QCOMPARE(lifecycle->state(), tcConnectionState::OffLine);
+    QVERIFY(!lifecycle->processorInterface());
+    QVERIFY(lifecycle->wanted());
+    QCOMPARE(model.texts.status(), status);
+    QCOMPARE(model.texts.statusAttribute(), int(tcStatusTexts::Alarm));
+}
+
+void tst_Collaborators::lifecycleLogsInAndFollowsTheProcessor()
+{
+    QTemporaryDir dir;
+    Model model;
+    auto lifecycle = model.lifecycle();
+    QSignalSpy online(lifecycle.get(), &tcConnectionLifecycle::sig_online_changed);
+    QSignalSpy loggedIn(lifecycle.get(), &tcConnectionLifecycle::sig_logged_in);
+    QStringList statuses;
+    connect(&model.texts, &tcStatusTexts::sig_status, this,
+            [&statuses](const QString &text) { statuses << text; });
+    tcDeviceInfo device(dir.path(), QStringLiteral("Studio"));
+    device.setIpAddress(QStringLiteral("127.0.0.1"));
+    lifecycle->setOnLine(true, &device);
+    QTRY_COMPARE(lifecycle->state(), tcConnectionState::OnLine);
+    QCOMPARE(statuses, (QStringList{"Trying..", "Pending", "Online"}));
+    QCOMPARE(online.count(), 1);
+    QCOMPARE(loggedIn.count(), 1);
+    QTRY_COMPARE(m_sim->stats().meterRequests, 1);
+    QTRY_VERIFY(lifecycle->macAddress() != QByteArray(6, '\0'));
+
+    // A user's move reaches the processor through the router and the lifecycle's interface.
+    SETTINGS *channel = model.live.settings(0);
+    const uint32_t gain = channel->pos(InputGain) == 30 ? 31 : 30;
+    channel->set_pos(InputGain, gain, tcOrigin::Panel);
+    QTRY_COMPARE(m_sim->unit().channel(0).pos(InputGain), gain);
+
+    // Off line by the user: the interface goes, and its closing is told without an alarm.
+    lifecycle->setOnLine(false, &device);
+    QVERIFY(!lifecycle->processorInterface());
+    QVERIFY(!lifecycle->wanted());
+    QTRY_COMPARE(m_sim->session_count(), 0);
+    QTRY_COMPARE(lifecycle->state(), tcConnectionState::OffLine);
+    QCOMPARE(online.count(), 2);
+    QCOMPARE(model.texts.status(), QStringLiteral("Offline"));
+    QCOMPARE(model.texts.statusAttribute(), int(tcStatusTexts::Plain));
+}
+
+QTEST_MAIN(tst_Collaborators)
+#include "tst_collaborators.moc"
