@@ -332,7 +332,8 @@ void tst_MainWindow::changeFromAnotherPanelIsShownNotSentBack()
     other.iface()->send_channel_values(1);
 
     QTRY_COMPARE(window->liveSettings()->settings(1)->pos(OutputGain), level);
-    QVERIFY(window->fromProcessor.contains(qMakePair(int(OutputGain), 1)));
+    // The report is queued from the link's thread: it may follow the value by a moment.
+    QTRY_VERIFY(window->fromProcessor.contains(qMakePair(int(OutputGain), 1)));
     // Shown: the screen mark was taken by the screen slot. Not sent back: no mark towards the
     // processor and no frame from this panel.
     QTRY_VERIFY(!window->settingsDirtyToScreen()->is_marked(1, OutputGain));
