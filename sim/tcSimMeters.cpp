@@ -1,5 +1,6 @@
 #include "tcSimMeters.h"
 
+#include "tcDynamicsCurve.h"
 #include "tcSettings.h"
 #include "tcSimUnit.h"
 
@@ -24,6 +25,13 @@ constexpr double Silence = -120.0;
 constexpr double LimiterCeiling = -1.0;
 constexpr int PeakHoldTicks = 10;
 constexpr double PeakFallPerTick = 1.5;
+// The expander opens and the de-esser catches a sibilant within a few milliseconds; their other
+// direction is the close and release time of the settings.
+constexpr double FastMs = 2.0;
+// Sibilants lie this far below the programme's level, before the random part of each block.
+constexpr double SibilantBelow = 8.0;
+constexpr double DeesserSlope = 0.6;
+constexpr double DeesserMost = 12.0;
 } // namespace
 
 tcSimMeters::tcSimMeters(uint32_t seed) : m_random(seed) {}
@@ -38,7 +46,8 @@ uint8_t tcSimMeters::reduction_byte(double db)
     return uint8_t(std::clamp(std::lround(255.0 - 4.0 * db), 0L, 255L));
 }
 
-tcSimMeters::Levels tcSimMeters::process(const tcSettings &s, double source, double sibilance)
+tcSimMeters::Levels tcSimMeters::process(const tcSettings &s, double source, double sibilance,
+                                         Gains *gains, double stepMs)
 {
     Levels out;
     double level = source + s.value(0x0100);
@@ -53,22 +62,34 @@ tcSimMeters::Levels tcSimMeters::process(const tcSettings &s, double source, dou
     }
     out.input = std::min(level, 0.0); // the converter clips
 
+    // The stages in signal order, each on what the one before left: the expander, the de-esser
+    // and the compressor. The de-esser takes its reduction off the sibilant band only, which
+    // holds too little of the programme's energy to move the wide-band level.
+    const tcDynamicsCurve curve = tcDynamicsCurve::of(s);
+    const auto follow = [gains, stepMs](double &reached, double target, double attack,
+                                        double release) {
+        if (!gains) {
+            return target;
+        }
+        reached = tcDynamicsFollow(reached, target, attack, release, stepMs);
+        return reached;
+    };
+    Gains unused;
+    Gains &g = gains ? *gains : unused;
     double processed = out.input;
-    if (s.bool_value(0x1400) && processed < s.value(0x1402)) {
-        const double depth = std::max(0.0, -double(s.value(0x1401))); // -30 .. 0 dB
-        out.expander = std::min(depth, double(s.value(0x1402)) - processed);
-        processed -= out.expander;
-    }
-    const double sibilant = out.input - 8.0 + sibilance;
-    if (s.bool_value(0x1500) && sibilant > s.value(0x1502)) {
-        out.deesser = std::min(12.0, (sibilant - s.value(0x1502)) * 0.6);
-        processed -= out.deesser;
-    }
-    if (s.bool_value(0x1600) && processed > s.value(0x1603)) {
-        const double ratio = std::max(1.0, double(s.value(0x1604)));
-        out.compressor = (processed - s.value(0x1603)) * (1.0 - 1.0 / ratio);
-        processed -= out.compressor;
-    }
+    out.expander = follow(g.expander, curve.expander_reduction(processed),
+                          s.value(tcDynamicsCurve::ExpanderClose), FastMs);
+    processed -= out.expander;
+    const double sibilant = processed - SibilantBelow + sibilance;
+    const double deessing =
+        curve.deesserIn && sibilant > curve.deesserThreshold
+            ? std::min(DeesserMost, (sibilant - curve.deesserThreshold) * DeesserSlope)
+            : 0.0;
+    out.deesser = follow(g.deesser, deessing, FastMs, s.value(tcDynamicsCurve::DeesserRelease));
+    out.compressor = follow(g.compressor, curve.compressor_reduction(processed),
+                            s.value(tcDynamicsCurve::CompressorAttack),
+                            s.value(tcDynamicsCurve::CompressorRelease));
+    processed -= out.compressor;
     const uint32_t outputPos = s.pos(0x0180);
     if (outputPos == s.min_pos(0x0180)) {
         out.output = Silence; // output switched off
@@ -91,7 +112,8 @@ void tcSimMeters::advance(Talker &t)
     if (t.ticksLeft <= 0) {
         // A syllable of 100 to 400 ms, or now and then a pause of up to a second.
         if (unit(m_random) < 0.18) {
-            t.target = -90.0;
+            // Room noise: with a speaker's gain it lies just below an expander's threshold.
+            t.target = -100.0;
             t.ticksLeft = 2 + int(unit(m_random) * 8);
         } else {
             t.target = -62.0 + unit(m_random) * 18.0;
@@ -123,7 +145,8 @@ void tcSimMeters::next_block(const tcSimUnit &unit, uint8_t *block)
     for (int c = 0; c < Channels; ++c) {
         Talker &t = m_talkers[size_t(c)];
         advance(t);
-        const Levels levels = process(unit.channel(c), t.envelope, sibilance(m_random));
+        const Levels levels =
+            process(unit.channel(c), t.envelope, sibilance(m_random), &t.gains, TickMs);
         hold_peak(levels.input, t.inputPeak, t.inputHold);
         hold_peak(levels.output, t.outputPeak, t.outputHold);
         block[InputLevelOffset + c] = level_byte(levels.input);

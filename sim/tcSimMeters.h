@@ -28,11 +28,23 @@ public:
         bool limiting = false;
     };
 
+    // The reductions each stage has reached: they follow their targets at the stage's times.
+    struct Gains
+    {
+        double expander = 0.0;
+        double deesser = 0.0;
+        double compressor = 0.0;
+    };
+
     explicit tcSimMeters(uint32_t seed);
 
     // One channel's processing of a source level (dB at 0 dB input gain) with a sibilant level
-    // above it (dB). Pure: depends only on its arguments.
-    static Levels process(const tcSettings &settings, double source, double sibilance);
+    // above it (dB). Without gains, each stage reduces by its steady-state amount (the static
+    // curve); with them, each reduction moves from where it was towards that amount as the
+    // stage's attack and release (or close) times allow in one step of stepMs, and the gains are
+    // updated. Pure: depends only on its arguments.
+    static Levels process(const tcSettings &settings, double source, double sibilance,
+                          Gains *gains = nullptr, double stepMs = TickMs);
 
     // Meter byte laws: 255 is full scale and each step down is 0.25 dB; for gain reduction 255
     // means none.
@@ -45,13 +57,14 @@ public:
 private:
     struct Talker
     {
-        double envelope = -90.0;
-        double target = -90.0;
+        double envelope = -100.0;
+        double target = -100.0;
         int ticksLeft = 0;
         double inputPeak = -120.0;
         double outputPeak = -120.0;
         int inputHold = 0;
         int outputHold = 0;
+        Gains gains;
     };
 
     void advance(Talker &talker);

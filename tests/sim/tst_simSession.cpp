@@ -1,4 +1,5 @@
 #include "tcCmndRecvState.h"
+#include "tcDynamicsCurve.h"
 #include "tcLittleEndian.h"
 #include "tcMeterSink.h"
 #include "tcMsgIds.h"
@@ -162,6 +163,7 @@ private slots:
     void stallAnswersNothing();
     void metersPauseWithoutAcknowledgements();
     void meterLevelsFollowTheSettings();
+    void meterGainsFollowTheirTimes();
     void options_data();
     void options();
 };
@@ -575,6 +577,38 @@ void tst_simSession::meterLevelsFollowTheSettings()
         QVERIFY(block[65] >= block[61]); // the peak never sits below the level
     }
     QVERIFY(moving > 10);
+}
+
+void tst_simSession::meterGainsFollowTheirTimes()
+{
+    SETTINGS s;
+    s.set_value(0x0100, 40.0f, 0);
+    s.set_bool(0x1600, 1, 0);
+    s.set_value(0x1603, -30.0f, 0);
+    s.set_value(0x1604, 4.0f, 0);
+    s.set_value(0x1605, 100.0f, 0); // attack
+    s.set_value(0x1606, 500.0f, 0); // release
+    const tcDynamicsCurve curve = tcDynamicsCurve::of(s);
+    // A loud syllable: the reduction grows towards the static curve's at the attack time.
+    tcSimMeters::Gains gains;
+    const double steady = tcSimMeters::process(s, -50.0, 0.0).compressor;
+    QCOMPARE(steady, curve.compressor_reduction(-10.0));
+    double last = 0.0;
+    for (int step = 0; step < 10; ++step) {
+        const tcSimMeters::Levels levels = tcSimMeters::process(s, -50.0, 0.0, &gains, 20.0);
+        QVERIFY(levels.compressor > last && levels.compressor < steady);
+        last = levels.compressor;
+    }
+    for (int step = 0; step < 100; ++step) {
+        tcSimMeters::process(s, -50.0, 0.0, &gains, 20.0);
+    }
+    // Settled: the level out is the curve's.
+    const tcSimMeters::Levels settled = tcSimMeters::process(s, -50.0, 0.0, &gains, 20.0);
+    QVERIFY(std::fabs(settled.input - settled.compressor - curve.output(settled.input)) < 1e-3);
+    // Quiet again: it falls back, more slowly than it rose.
+    const tcSimMeters::Levels released = tcSimMeters::process(s, -80.0, 0.0, &gains, 20.0);
+    QVERIFY(released.compressor < settled.compressor);
+    QVERIFY(released.compressor > settled.compressor * 0.9);
 }
 
 void tst_simSession::options_data()
