@@ -179,6 +179,16 @@ void tcAPBench::invalidate(const QRect &rect)
     }
 }
 
+bool tcAPBench::scrollWidgetArea(const QRect &rect, int dx)
+{
+    // The backing store moves what is already painted; only the columns that come in are drawn.
+    if (!m_host || !m_host->isVisible() || rect.isEmpty()) {
+        return false;
+    }
+    m_host->scroll(dx, 0, rect);
+    return true;
+}
+
 void tcAPBench::messageV(const char *format, va_list args)
 {
     const std::string line = tcFormatLogLine(format, args);

@@ -31,6 +31,7 @@ public:
     void fitHostWindow() override;
     void paint(QPainter &painter, const QRect &rect) override;
     void invalidate(const QRect &rect) override;
+    bool scrollWidgetArea(const QRect &rect, int dx) override;
     void messageV(const char *format, va_list args) override;
 
     // Stores the host, resets the window size and empties the control-group list.

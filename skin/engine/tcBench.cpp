@@ -111,6 +111,11 @@ void tcBench::paint(QPainter &painter, const QRect &rect)
     painter.restore();
 }
 
+bool tcBench::scrollWidgetArea(const QRect &, int)
+{
+    return false;
+}
+
 void tcBench::tick()
 {
     for (const auto &object : m_objects) {

@@ -42,6 +42,10 @@ public:
     virtual void paint(QPainter &painter, const QRect &rect);
     // Asks for rect (skin coordinates) to be painted again.
     virtual void invalidate(const QRect &rect) = 0;
+    // Moves the pixels the host shows in a rectangle (widget coordinates) sideways by dx widget
+    // pixels and has the area uncovered painted again. False when there is nothing to move (no
+    // host): the caller then has the whole area painted.
+    virtual bool scrollWidgetArea(const QRect &rect, int dx);
     virtual void tick();
     // True while any object has timed work, so the host needs to go on ticking.
     bool animating() const;

@@ -6,6 +6,7 @@
 #include "tcGuiCombo.h"
 #include "tcGuiDisplay.h"
 #include "tcGuiDynGraph.h"
+#include "tcGuiGrHistory.h"
 #include "tcGuiFrame.h"
 #include "tcGuiImage.h"
 #include "tcGuiKnob.h"
@@ -362,6 +363,9 @@ tcGuiObject *tcBenchMaster::createObject(tcGuiKind kind, const tcString &name)
         break;
     case tcGuiKind::DynGraph:
         object = std::make_unique<tcGuiDynGraph>(this, name);
+        break;
+    case tcGuiKind::GrHistory:
+        object = std::make_unique<tcGuiGrHistory>(this, name);
         break;
     case tcGuiKind::NavButton:
         object = std::make_unique<tcGuiNavButton>(this, name);

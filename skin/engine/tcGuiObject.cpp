@@ -407,6 +407,8 @@ QAccessible::Role tcGuiObject::accessRole() const
         return QAccessible::RadioButton;
     case tcGuiKind::Meter:
         return QAccessible::ProgressBar;
+    case tcGuiKind::GrHistory:
+        return QAccessible::Chart;
     }
     return QAccessible::NoRole;
 }

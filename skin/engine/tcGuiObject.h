@@ -41,6 +41,7 @@ enum class tcGuiKind : int {
     NavButton = 19,
     NavKnob = 20,
     NavKnombo = 21,
+    GrHistory = 22,
 };
 
 // Modifier bits handed to drag, hover and wheel.

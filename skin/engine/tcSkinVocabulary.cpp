@@ -5,6 +5,7 @@
 #include "tcGuiCombo.h"
 #include "tcGuiDisplay.h"
 #include "tcGuiDynGraph.h"
+#include "tcGuiGrHistory.h"
 #include "tcGuiFrame.h"
 #include "tcGuiImage.h"
 #include "tcGuiKnob.h"
@@ -337,6 +338,7 @@ Q9_START_OBJECT(startSlider, Slider, SliderState)
 Q9_START_OBJECT(startMeter, Meter, MeterState)
 Q9_START_OBJECT(startApGraph, ApGraph, ApGraphState)
 Q9_START_OBJECT(startDynGraph, DynGraph, DynGraphState)
+Q9_START_OBJECT(startGrHistory, GrHistory, GrHistoryState)
 
 #undef Q9_START_OBJECT
 
@@ -890,6 +892,18 @@ void setGraphColour(tcXmlData *reader, const char *value, int which)
     static_cast<tcGuiGraph *>(objectOf(reader))->setGraphColour(which, colour(reader, value));
 }
 
+enum HistoryAttr : int { HistorySeconds, HistoryPerChannel };
+
+void setHistory(tcXmlData *reader, const char *value, int which)
+{
+    auto *history = target<tcGuiGrHistory>(reader);
+    if (which == HistorySeconds) {
+        history->setDefaultSeconds(decimal(value));
+    } else {
+        history->setPerChannel(flagN(value));
+    }
+}
+
 void setGraphRadius(tcXmlData *reader, const char *value, int)
 {
     target<tcGuiApGraph>(reader)->setCornerRadius(decimal(value));
@@ -1264,6 +1278,12 @@ constexpr Attr dynGraphAttrs[] = {{"taborder", AccessTabOrder, setAccess},
                                   {"label", AccessLabel, setAccess},
                                   {nullptr, 0, nullptr}};
 
+constexpr Attr grHistoryAttrs[] = {{"taborder", AccessTabOrder, setAccess},
+                                   {"label", AccessLabel, setAccess},
+                                   {"seconds", HistorySeconds, setHistory},
+                                   {"perchannel", HistoryPerChannel, setHistory},
+                                   {nullptr, 0, nullptr}};
+
 constexpr Attr focusRingAttrs[] = {{"color", RingColour, setFocusRing},
                                    {"linew", RingLine, setFocusRing},
                                    {"radius", RingRadius, setFocusRing},
@@ -1294,7 +1314,20 @@ constexpr Attr dynGraphColourAttrs[] = {{"plot_bg", tcGuiGraph::PlotBg, setGraph
                                         {"curve_3", tcGuiDynGraph::Curve1 + 2, setGraphColour},
                                         {"curve_4", tcGuiDynGraph::Curve1 + 3, setGraphColour},
                                         {"curve_5", tcGuiDynGraph::Curve1 + 4, setGraphColour},
+                                        {"point", tcGuiDynGraph::Point, setGraphColour},
                                         {nullptr, 0, nullptr}};
+
+constexpr Attr grHistoryColourAttrs[] = {
+    {"plot_bg", tcGuiGraph::PlotBg, setGraphColour},
+    {"gutter_fg", tcGuiGraph::GutterFg, setGraphColour},
+    {"gutter_bg", tcGuiGraph::GutterBg, setGraphColour},
+    {"axis_major", tcGuiGraph::AxisMajor, setGraphColour},
+    {"axis_minor", tcGuiGraph::AxisMinor, setGraphColour},
+    {"exp", tcGuiGrHistory::ExpanderColour, setGraphColour},
+    {"dees", tcGuiGrHistory::DeesserColour, setGraphColour},
+    {"comp", tcGuiGrHistory::CompressorColour, setGraphColour},
+    {"level", tcGuiGrHistory::LevelColour, setGraphColour},
+    {nullptr, 0, nullptr}};
 
 constexpr Attr frameAttrs[] = {{"inherit", 0, setInherit},
                                {"color", FrameColour, setFrame},
@@ -1376,6 +1409,7 @@ constexpr Element bodyElements[] = {{"container", nullptr, startContainer},
                                     {"meter", inheritOnly, startMeter},
                                     {"ap_graph", apGraphAttrs, startApGraph},
                                     {"dyngraph", dynGraphAttrs, startDynGraph},
+                                    {"grhistory", grHistoryAttrs, startGrHistory},
                                     {"setting", settingAttrs, startSetting},
                                     {"control_knob", controlAttrs, startControlKnob},
                                     {"control_cbox", controlAttrs, startControlCheckBox},
@@ -1464,6 +1498,11 @@ constexpr Element dynGraphElements[] = {{"position", positionAttrs, same},
                                         {"gutters", graphGutterAttrs, same},
                                         {nullptr, nullptr, nullptr}};
 
+constexpr Element grHistoryElements[] = {{"position", positionAttrs, same},
+                                         {"color", grHistoryColourAttrs, same},
+                                         {"gutters", graphGutterAttrs, same},
+                                         {nullptr, nullptr, nullptr}};
+
 constexpr Element tabListElements[] = {{"object", tabObjectAttrs, same},
                                        {nullptr, nullptr, nullptr}};
 
@@ -1487,6 +1526,7 @@ constexpr StateEntry states[] = {
     {S::MeterState, meterElements, nullptr},
     {S::ApGraphState, apGraphElements, nullptr},
     {S::DynGraphState, dynGraphElements, nullptr},
+    {S::GrHistoryState, grHistoryElements, nullptr},
     {S::TabList, tabListElements, nullptr},
     {S::BarPosition, nullptr, endBarPosition},
     {-1, nullptr, nullptr},

@@ -36,7 +36,8 @@ public:
         MeterState,
         ApGraphState,
         DynGraphState,
-        LastObjectState = DynGraphState,
+        GrHistoryState,
+        LastObjectState = GrHistoryState,
     };
 
     static const tcXmlData::StateEntry *table();
