@@ -4,6 +4,7 @@
 #include "tcGuiButton.h"
 #include "tcGuiCheckBox.h"
 #include "tcGuiDisplay.h"
+#include "tcGuiGrHistory.h"
 #include "tcGuiImage.h"
 #include "tcGuiKnob.h"
 #include "tcGuiLamp.h"
@@ -94,6 +95,10 @@ void setNotifications(tcGuiObject *object, bool on)
     case tcGuiKind::Display:
         static_cast<tcGuiDisplay *>(object)->setEdited(on ? onEdited : nullptr);
         static_cast<tcGuiDisplay *>(object)->setDoubleClicked(on ? onDisplayClicked : nullptr);
+        break;
+    case tcGuiKind::GrHistory:
+        // The span the user chooses, told as a value.
+        static_cast<tcGuiGrHistory *>(object)->setSpanChanged(on ? onValue : nullptr);
         break;
     default:
         break;

@@ -31,6 +31,8 @@ const tcControlName tcMainControlCatalogue[] = {
     {1024, "VIEW_CH_B"},
     {1025, "VIEW_CH_C"},
     {1026, "VIEW_CH_D"},
+    {1030, "DYN_GRAPH"},
+    {1031, "GR_HISTORY"},
     {2000, "INP_GAIN"},
     {2001, "INP_GAIN_DSPY"},
     {2002, "INP_SYMMETRY"},
@@ -158,6 +160,11 @@ const tcControlWords tcMainControlWords[] = {
     {1027, "Quick save A", "Keeps the viewed channel in the current slot and loads slot A"},
     {1028, "Quick save B", "Keeps the viewed channel in the current slot and loads slot B"},
     {1029, "Quick save to both", "Keeps the viewed channel in slots A and B"},
+    {1030, "Dynamics", "The static curve of the expander and the compressor with the live level; "
+                       "drag a threshold point to move it"},
+    {1031, "Gain reduction history",
+     "Each stage's gain reduction and the output level over the last seconds; the arrow keys "
+     "or the wheel change the time shown"},
     {2000, "Input gain", ""},
     {2002, "Phase rotator", ""},
     {2003, "Phase invert", ""},

@@ -67,6 +67,8 @@ inline constexpr int ViewChD = 1026;
 inline constexpr int QSaveA = 1027;
 inline constexpr int QSaveB = 1028;
 inline constexpr int QSaveAB = 1029;
+inline constexpr int DynGraph = 1030;
+inline constexpr int GrHistory = 1031;
 inline constexpr int InpGain = 2000;
 inline constexpr int InpGainDspy = 2001;
 inline constexpr int InpSymmetry = 2002;
@@ -84,8 +86,22 @@ inline constexpr int FilLpfIn = 3006;
 inline constexpr int OutGain = 4000;
 inline constexpr int OutGainDspy = 4001;
 inline constexpr int OutLimiter = 4002;
+inline constexpr int ExpIn = 5000;
+inline constexpr int ExpDepth = 5001;
+inline constexpr int ExpThresh = 5002;
+inline constexpr int ExpClose = 5003;
+inline constexpr int DeesIn = 6000;
+inline constexpr int DeesFreq = 6001;
+inline constexpr int DeesThr = 6002;
+inline constexpr int DeesRls = 6003;
+inline constexpr int CompIn = 7000;
 inline constexpr int CompLookahead = 7001;
 inline constexpr int CompLowLat = 7002;
+inline constexpr int CompThr = 7003;
+inline constexpr int CompRat = 7004;
+inline constexpr int CompAtt = 7005;
+inline constexpr int CompRls = 7006;
+inline constexpr int CompRlsDspy = 7010;
 inline constexpr int EqIn = 8000;
 inline constexpr int Peq1FKnob = 8002;
 inline constexpr int Peq1QKnob = 8003;
@@ -102,7 +118,8 @@ inline constexpr int Seq2LDspy = 8021;
 } // namespace tcCtl
 
 // The control catalogue of the main group, in the order it is walked: 1000 to 1020, the
-// quick-save buttons, the on-line box and the view radio group with its items, then 2000 on.
+// quick-save buttons, the on-line box and the view radio group with its items, the dynamics
+// graph and the gain-reduction history, then 2000 on.
 // Ends with a row whose number is -1.
 extern const tcControlName tcMainControlCatalogue[];
 extern const tcSwitchBinding tcMainSwitchBindings[];

@@ -2,9 +2,13 @@
 
 #include "tcAPBench.h"
 #include "tcControlAccess.h"
+#include "tcDynamicsCurve.h"
+#include "tcDynamicsDragger.h"
 #include "tcGlobals.h"
 #include "tcGraphAxis.h"
 #include "tcGuiApGraph.h"
+#include "tcGuiDynGraph.h"
+#include "tcGuiGrHistory.h"
 #include "tcIniStore.h"
 #include "tcLiveSettings.h"
 #include "tcPEQDragger.h"
@@ -14,6 +18,7 @@
 #include "tcSettings.h"
 
 #include <QMessageBox>
+#include <QStringList>
 #include <QWidget>
 
 #include <algorithm>
@@ -35,6 +40,30 @@ constexpr int StatusOffset = 93;
 constexpr int MeterBlockSize = 98;
 // Bars fed per meter at most; the program gives every meter room for 6.
 constexpr int MaxBars = 64;
+// Meter bytes: a quarter of a decibel a step below full scale (255), or below no reduction.
+double level_of(uint8_t byte)
+{
+    return -(255 - byte) / 4.0;
+}
+
+double reduction_of(uint8_t byte)
+{
+    return (255 - byte) / 4.0;
+}
+
+// The dynamics knobs and displays whose change redraws the dynamics curve.
+bool is_dynamics_control(int number)
+{
+    return (number >= tcCtl::ExpDepth && number <= 5006) ||
+           (number >= tcCtl::DeesFreq && number <= 6006) ||
+           (number >= tcCtl::CompThr && number <= tcCtl::CompRlsDspy);
+}
+
+const tcDynamicsBinding FrontPanelDynamicsBinding = {
+    {tcCtl::ExpThresh, tcCtl::DeesThr, tcCtl::CompThr},
+    {tcDynamicsCurve::ExpanderThreshold, tcDynamicsCurve::DeesserThreshold,
+     tcDynamicsCurve::CompressorThreshold},
+};
 
 // The filter and equaliser knobs and displays whose change redraws the graph.
 bool is_graph_control(int number)
@@ -90,6 +119,17 @@ tcControlGroupMain::tcControlGroupMain(tcAPBench &bench, const tcPanelContext &c
         m_dragger->selectBand(0);
     }
 
+    m_dynGraph = static_cast<tcGuiDynGraph *>(find_object(tcCtl::DynGraph, tcGuiKind::DynGraph));
+    if (m_dynGraph) {
+        m_dynDragger =
+            std::make_unique<tcDynamicsDragger>(m_dynGraph, this, FrontPanelDynamicsBinding);
+    }
+    m_history = static_cast<tcGuiGrHistory *>(find_object(tcCtl::GrHistory, tcGuiKind::GrHistory));
+    if (m_history && context.store) {
+        m_history->setSeconds(
+            context.store->getInt("OPTIONS", HistorySpanKey, m_history->defaultSeconds()));
+    }
+
     set_switch_bindings(tcMainSwitchBindings);
     set_value_bindings(tcMainValueBindings);
 
@@ -114,6 +154,7 @@ tcControlGroupMain::tcControlGroupMain(tcAPBench &bench, const tcPanelContext &c
     refresh_switches();
     refresh_view_item();
     refresh_graph();
+    refresh_dynamics();
     refresh_input_gain_display();
 }
 
@@ -122,6 +163,7 @@ tcControlGroupMain::~tcControlGroupMain()
     // The graph may outlive the group while the bench tears down: it must not keep the dragger
     // or the level axis.
     attach_graph(nullptr);
+    m_dynDragger.reset();
     for (const BoundObject &bound : boundObjects()) {
         bound.object->setAccessSource(nullptr);
     }
@@ -159,6 +201,7 @@ void tcControlGroupMain::refresh_all()
     refresh_switches();
     refresh_view_item();
     refresh_graph();
+    refresh_dynamics();
     refresh_input_gain_display();
 }
 
@@ -174,6 +217,7 @@ void tcControlGroupMain::update_view()
     for (int c = 0; c < ChannelCount; ++c) {
         show_container(tcCtl::ChAFreeDraw + c, isActive() && c == channel);
     }
+    view_dynamics(channel);
 }
 
 void tcControlGroupMain::refresh_view_item()
@@ -240,6 +284,46 @@ void tcControlGroupMain::refresh_graph()
     d.setLowpassFrequency(s->value(0x0202));
     d.setEqualiserIn(s->bool_value(0x1280) != 0);
     d.redrawGraph();
+}
+
+void tcControlGroupMain::refresh_dynamics()
+{
+    if (const SETTINGS *s = viewed_settings(); s && m_dynDragger) {
+        m_dynDragger->setCurve(tcDynamicsCurve::of(*s));
+    }
+}
+
+QString tcControlGroupMain::dynamics_summary() const
+{
+    const SETTINGS *s = viewed_settings();
+    if (!s) {
+        return QString();
+    }
+    const tcDynamicsCurve curve = tcDynamicsCurve::of(*s);
+    QStringList parts;
+    if (curve.expanderIn) {
+        parts << QStringLiteral("Expander below %1 dBFS, depth %2 dB")
+                     .arg(curve.expanderThreshold, 0, 'f', 1)
+                     .arg(curve.expanderDepth, 0, 'f', 1);
+    }
+    if (curve.deesserIn) {
+        parts << QStringLiteral("De-esser above %1 dBFS").arg(curve.deesserThreshold, 0, 'f', 1);
+    }
+    if (curve.compressorIn) {
+        parts << QStringLiteral("Compressor above %1 dBFS, ratio %2:1")
+                     .arg(curve.compressorThreshold, 0, 'f', 1)
+                     .arg(curve.compressorRatio, 0, 'f', 2);
+    }
+    if (parts.isEmpty()) {
+        parts << QStringLiteral("No dynamics in");
+    }
+    if (m_dynGraph && m_dynGraph->pointState() == tcGuiDynGraph::PointState::Live) {
+        const QPointF point = m_dynGraph->operatingPoint();
+        parts << QStringLiteral("in %1 dBFS, out %2 dBFS")
+                     .arg(point.x(), 0, 'f', 1)
+                     .arg(point.y(), 0, 'f', 1);
+    }
+    return parts.join(QStringLiteral("; "));
 }
 
 void tcControlGroupMain::refresh_quick_save_buttons()
@@ -386,8 +470,13 @@ void tcControlGroupMain::value_control_changed(int number, int position)
     tcControlGroup::value_control_changed(number, position);
     if (is_graph_control(number)) {
         refresh_graph();
+    } else if (is_dynamics_control(number)) {
+        refresh_dynamics();
     } else if (number == tcCtl::InpGain) {
         refresh_input_gain_display();
+    } else if (number == tcCtl::GrHistory && context().store) {
+        // The span the user chose for the history: the next start shows the same.
+        context().store->setInt("OPTIONS", HistorySpanKey, position);
     }
 }
 
@@ -420,6 +509,8 @@ void tcControlGroupMain::display_edited(int number, const tcString &text)
     tcControlGroup::display_edited(number, text);
     if (is_graph_control(number)) {
         refresh_graph();
+    } else if (is_dynamics_control(number)) {
+        refresh_dynamics();
     }
 }
 
@@ -456,6 +547,11 @@ void tcControlGroupMain::switch_changed(int number, bool state)
     case tcCtl::FilHpfIn:
     case tcCtl::FilLpfIn:
         refresh_graph();
+        break;
+    case tcCtl::ExpIn:
+    case tcCtl::DeesIn:
+    case tcCtl::CompIn:
+        refresh_dynamics();
         break;
     case tcCtl::EqIn:
         if (m_dragger) {
@@ -537,6 +633,8 @@ void tcControlGroupMain::setting_changed(int id, int channel)
         refresh_input_gain_display();
     } else if (tcIsEqGraphSetting(uint16_t(id))) {
         refresh_graph();
+    } else if (tcDynamicsCurve::shapes_curve(uint16_t(id))) {
+        refresh_dynamics();
     }
 }
 
@@ -601,6 +699,67 @@ void tcControlGroupMain::show_meters(const uint8_t *block)
         m_limiterActing[channel] = (block[StatusOffset + channel] & LimiterBit) != 0;
     }
     show_limiter_lamp();
+    show_dynamics(block);
+}
+
+void tcControlGroupMain::show_dynamics(const uint8_t *block)
+{
+    const int c = viewed_channel();
+    if (m_dynGraph) {
+        const uint8_t input = block[InputLevelOffset + c];
+        // A level at the bottom of the meter's scale is no signal: the point stays a moment
+        // where the last signal put it, then fades.
+        if (input == 0) {
+            m_dynGraph->holdOperatingPoint();
+        } else {
+            // Where the wide-band stages put the level: the de-esser works on its band only.
+            const double in = level_of(input);
+            const double out = in - reduction_of(block[ExpanderOffset + c]) -
+                               reduction_of(block[CompressorOffset + c]);
+            m_dynGraph->setOperatingPoint(in, out);
+        }
+    }
+    if (m_history) {
+        tcGuiGrHistory::Sample samples[ChannelCount];
+        for (int channel = 0; channel < ChannelCount; ++channel) {
+            tcGuiGrHistory::Sample &s = samples[channel];
+            s.reduction[tcGuiGrHistory::Expander] =
+                float(reduction_of(block[ExpanderOffset + channel]));
+            s.reduction[tcGuiGrHistory::Deesser] =
+                float(reduction_of(block[DeesserOffset + channel]));
+            s.reduction[tcGuiGrHistory::Compressor] =
+                float(reduction_of(block[CompressorOffset + channel]));
+            s.level = float(level_of(block[OutputLevelOffset + channel]));
+        }
+        m_history->addBlock(samples, ChannelCount);
+    }
+}
+
+void tcControlGroupMain::stop_dynamics()
+{
+    if (!m_dynGraph) {
+        return;
+    }
+    // The stream stopped while on line: the last point fades; off line it goes at once.
+    if (bench().connectionState() == tcConnectionState::OnLine) {
+        m_dynGraph->holdOperatingPoint();
+    } else {
+        m_dynGraph->clearOperatingPoint();
+    }
+}
+
+void tcControlGroupMain::view_dynamics(int channel)
+{
+    if (channel == m_dynamicsChannel) {
+        return;
+    }
+    m_dynamicsChannel = channel;
+    if (m_dynGraph) {
+        m_dynGraph->clearOperatingPoint();
+    }
+    if (m_history) {
+        m_history->setShownChannel(channel);
+    }
 }
 
 void tcControlGroupMain::reset_meters()
@@ -609,6 +768,7 @@ void tcControlGroupMain::reset_meters()
     // would show an alarm that is no longer true.
     std::fill(std::begin(m_limiterActing), std::end(m_limiterActing), false);
     clear_meter_levels();
+    stop_dynamics();
 }
 
 void tcControlGroupMain::clear_meter_levels()

@@ -4,14 +4,18 @@
 
 #include <memory>
 
+class tcDynamicsDragger;
 class tcGraphAxis;
 class tcGuiApGraph;
+class tcGuiDynGraph;
+class tcGuiGrHistory;
 class tcPEQDragger;
 class tcPanelAccess;
 
 // The front panel: the main control group with the whole control catalogue, the viewed channel,
 // the A/B quick saves, the phantom power question, the exclusive compressor modes, the input
-// gain display, the status displays, the equaliser graph with its point dragger and the meters.
+// gain display, the status displays, the equaliser graph with its point dragger, the meters, and
+// the dynamics graph with its threshold dragger, live operating point and gain-reduction history.
 class tcControlGroupMain : public tcControlGroup
 {
     Q_OBJECT
@@ -50,6 +54,11 @@ public:
     void update_view();
     // Pushes the viewed channel's filter and equaliser values into the dragger and repaints.
     void refresh_graph();
+    // Draws the viewed channel's dynamics curve again when its settings changed.
+    void refresh_dynamics();
+    // The viewed channel's dynamics in words, for a screen reader: each stage that is in, and
+    // the live levels.
+    QString dynamics_summary() const;
     void refresh_quick_save_buttons();
     void refresh_input_gain_display();
     void refresh_view_item();
@@ -61,6 +70,11 @@ public:
     bool limiter_acting(int channel) const;
 
     tcGuiApGraph *graph() const { return m_graph; }
+    tcGuiDynGraph *dyn_graph() const { return m_dynGraph; }
+    tcDynamicsDragger *dyn_dragger() const { return m_dynDragger.get(); }
+    tcGuiGrHistory *history() const { return m_history; }
+    // Where the span of the gain-reduction history is kept ("OPTIONS").
+    static constexpr const char *HistorySpanKey = "GR_HISTORY_SECONDS";
     tcPEQDragger *dragger() const { return m_dragger.get(); }
     const tcGraphAxis *level_axis() const { return m_levelAxis.get(); }
 
@@ -85,12 +99,21 @@ private:
     void show_limiter_lamp();
     // Meters and the graph's trace show silence; the limiter states are kept.
     void clear_meter_levels();
+    // The operating point and the history from a meter block; what they do when the blocks
+    // stop; and a change of the channel viewed.
+    void show_dynamics(const uint8_t *block);
+    void stop_dynamics();
+    void view_dynamics(int channel);
     bool ask_phantom_power(bool on);
 
     tcGuiApGraph *m_graph = nullptr;
     std::unique_ptr<tcGraphAxis> m_levelAxis;
     std::unique_ptr<tcPEQDragger> m_dragger;
     std::unique_ptr<tcPanelAccess> m_access;
+    tcGuiDynGraph *m_dynGraph = nullptr;
+    std::unique_ptr<tcDynamicsDragger> m_dynDragger;
+    tcGuiGrHistory *m_history = nullptr;
+    int m_dynamicsChannel = -1;
     bool m_limiterActing[ChannelCount] = {};
 };
 

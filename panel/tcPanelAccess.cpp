@@ -111,6 +111,14 @@ QString tcPanelAccess::accessValueText(const tcGuiObject &object) const
     switch (object.kind()) {
     case tcGuiKind::CheckBox:
         return object.checkState() == 1 ? QStringLiteral("On") : QStringLiteral("Off");
+    case tcGuiKind::DynGraph:
+        return m_group.dynamics_summary();
+    case tcGuiKind::GrHistory: {
+        int seconds = 0, minimum = 0, maximum = 0;
+        object.ownValue(seconds, minimum, maximum);
+        return seconds % 60 == 0 ? QStringLiteral("Last %1 min").arg(seconds / 60)
+                                 : QStringLiteral("Last %1 s").arg(seconds);
+    }
     case tcGuiKind::Lamp:
         return m_group.limiter_acting(m_group.viewed_channel()) ? QStringLiteral("Limiting")
                                                                 : QStringLiteral("Not limiting");
@@ -169,6 +177,12 @@ QString tcPanelAccess::accessDescription(const tcGuiObject &object) const
 bool tcPanelAccess::accessValue(const tcGuiObject &object, tcAccessValue &value) const
 {
     const int number = object.controlId();
+    if (object.kind() == tcGuiKind::GrHistory) {
+        int seconds = 0, minimum = 0, maximum = 0;
+        object.ownValue(seconds, minimum, maximum);
+        value = {double(seconds), double(minimum), double(maximum), 10.0};
+        return true;
+    }
     if (object.kind() == tcGuiKind::Meter) {
         int byte = 0, minimum = 0, maximum = 0;
         if (!object.ownValue(byte, minimum, maximum)) {
@@ -206,6 +220,10 @@ bool tcPanelAccess::accessValue(const tcGuiObject &object, tcAccessValue &value)
 
 bool tcPanelAccess::setAccessValue(tcGuiObject &object, double value)
 {
+    if (object.kind() == tcGuiKind::GrHistory && std::isfinite(value)) {
+        object.moveTo(int(std::lround(value)));
+        return true;
+    }
     const tcValueBinding *binding = bindingOf(object.controlId());
     tcParamContainer *container = binding ? m_group.container_of(binding->id) : nullptr;
     if (!container || !std::isfinite(value)) {
@@ -239,6 +257,8 @@ int tcPanelAccess::tabStop(const tcGuiObject &object) const
     case tcGuiKind::ApGraph:
     case tcGuiKind::DynGraph:
         return 0;
+    case tcGuiKind::GrHistory:
+        return 1;
     default:
         return -1;
     }

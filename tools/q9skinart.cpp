@@ -47,7 +47,7 @@ const QColor MeterReduction(0x3C, 0xC8, 0xDC);
 
 // Sizes in skin pixels.
 constexpr int WindowWidth = 1320;
-constexpr int WindowHeight = 624;
+constexpr int WindowHeight = 768;
 constexpr int TopBarHeight = 56;
 constexpr int KnobSize = 48;
 constexpr int BigKnobSize = 64;
@@ -55,7 +55,7 @@ constexpr int KnobFrames = 128;
 constexpr int RingLights = 21;
 constexpr double RingSweep = 270.0; // degrees from the lowest to the highest position
 constexpr int MeterBarWidth = 14;
-constexpr int MeterBarLength = 304;
+constexpr int MeterBarLength = 456;
 
 QString g_artFolder;
 

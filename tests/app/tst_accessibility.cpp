@@ -48,7 +48,10 @@ QAccessible::Role roleOf(tcGuiKind kind)
     case tcGuiKind::Meter:
         return QAccessible::ProgressBar;
     case tcGuiKind::ApGraph:
+    case tcGuiKind::DynGraph:
         return QAccessible::Graphic;
+    case tcGuiKind::GrHistory:
+        return QAccessible::Chart;
     case tcGuiKind::Lamp:
         return QAccessible::StaticText;
     default:

@@ -87,7 +87,13 @@ private slots:
 void tst_ControlGroup::bindsTheWholeCatalogue()
 {
     tcPanelRig rig;
-    QVERIFY(rig.load());
+    // The test panel leaves out the dynamics graph and its history, which take the response
+    // graph's place in their own tests: here they stand under it.
+    QVERIFY(rig.load([](QByteArray &skin) {
+        skin.replace("</skin>", "<dyngraph id=\"DYN_GRAPH\"><position x=\"16\" y=\"548\"/>"
+                                "</dyngraph><grhistory id=\"GR_HISTORY\"><position x=\"208\" "
+                                "y=\"548\" w=\"364\" h=\"170\"/></grhistory></skin>");
+    }));
     for (const tcControlName *row = tcMainControlCatalogue; row->number != -1; ++row) {
         if (rig.group->find_container(row->number)) {
             continue;

@@ -1,0 +1,268 @@
+// What the DYNAMICS panel costs on line: the main window with the default skin, connected to a
+// simulated processor that streams meter blocks ten times a second, measured with the panel
+// (the curve with its moving operating point and the scrolling gain-reduction history) and with
+// the same skin without it, in the same run. Rounds alternate between the two, so that a burst
+// of load on the machine does not fall on one of them only.
+//
+// Printed: the panel's CPU time in each case (ms per s) and their ratio (limit 1.5), and the
+// pixels repainted per meter block as a share of the window's (limit 5 %), from the areas of
+// the window's paint events. Pixels the history moves on the screen (the backing store's
+// scroll) are copied, not repainted.
+//
+// Usage: bench_dynamics [seconds per round] [rounds]   (15 and 4 by default)
+// The simulator runs as a child process, so its time is not counted.
+
+#include "ZR5Widget.h"
+#include "tcControlGroupMain.h"
+#include "tcGuiDynGraph.h"
+#include "tcGuiGrHistory.h"
+#include "tcIniStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QPaintEvent>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+double selfCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void waitMs(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Adds up the pixels of every paint event of the window.
+class PaintCounter : public QObject
+{
+public:
+    qint64 pixels = 0;
+    int events = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++events;
+            for (const QRect &area : static_cast<QPaintEvent *>(event)->region()) {
+                pixels += qint64(area.width()) * area.height();
+            }
+        }
+        return false;
+    }
+};
+
+// The default skin's folder copied under a name, without the dynamics panel when asked.
+bool stageSkin(const QString &from, const QString &to, bool withDynamics)
+{
+    QDir().mkpath(to);
+    for (const QString &name : QDir(from).entryList(QDir::Files)) {
+        if (!QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name)) {
+            return false;
+        }
+    }
+    if (withDynamics) {
+        return true;
+    }
+    QFile file(to + QStringLiteral("/skin.xml"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    QByteArray text = file.readAll();
+    file.close();
+    // Every line that belongs to the panel: its frame, title and key, the graph, the history.
+    QByteArray kept;
+    int removed = 0;
+    for (const QByteArray &line : text.split('\n')) {
+        if (line.contains("_DYNAMICS") || line.contains("id=\"DYN_GRAPH\"") ||
+            line.contains("id=\"GR_HISTORY\"") || line.contains("ref=\"GR_HISTORY\"")) {
+            ++removed;
+            continue;
+        }
+        kept += line + '\n';
+    }
+    if (removed < 5 || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    return file.write(kept) == kept.size();
+}
+
+struct Round
+{
+    double cpuMsPerSecond = 0.0;
+    double pixelsPerBlock = 0.0;
+    double blocks = 0.0;
+    int windowPixels = 0;
+    bool onLine = false;
+    bool moving = false;
+};
+
+Round measure(const QString &work, const QString &data, const QString &documents, int seconds)
+{
+    Round round;
+    auto window = std::make_unique<ZR5Widget>();
+    tcStartOptions options;
+    options.arguments =
+        QStringList{QStringLiteral("q9"),       QStringLiteral("-data"), data,
+                    QStringLiteral("-devname"), QStringLiteral("Sim"),   QStringLiteral("-devip"),
+                    QStringLiteral("127.0.0.1")};
+    options.workingDirectory = work;
+    options.documentsFolder = documents;
+    window->initialise(options);
+    window->show();
+    QElapsedTimer clock;
+    clock.start();
+    while (window->connectionState() != int(tcConnectionState::OnLine) && clock.elapsed() < 15000) {
+        waitMs(100);
+    }
+    if (window->connectionState() != int(tcConnectionState::OnLine) || !window->mainGroup()) {
+        return round;
+    }
+    // Settle: values in, the first blocks shown, the history scrolling.
+    waitMs(3000);
+    PaintCounter counter;
+    window->installEventFilter(&counter);
+    const tcGuiGrHistory *history = window->mainGroup()->history();
+    const tcGuiDynGraph *graph = window->mainGroup()->dyn_graph();
+    const int scrollsBefore = history ? history->scrollCount() : 0;
+    const double cpuStart = selfCpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    waitMs(seconds * 1000);
+    const double elapsed = double(wall.elapsed()) / 1000.0;
+    round.cpuMsPerSecond = (selfCpuSeconds() - cpuStart) * 1000.0 / elapsed;
+    // The processor sends ten blocks a second and the panel shows the newest at every tick of
+    // its 101 ms meter timer.
+    round.blocks = elapsed * 1000.0 / 101.0;
+    round.pixelsPerBlock = double(counter.pixels) / round.blocks;
+    round.windowPixels = window->width() * window->height();
+    round.onLine = window->connectionState() == int(tcConnectionState::OnLine);
+    round.moving = (!history || history->scrollCount() > scrollsBefore) &&
+                   (!graph || graph->pointState() != tcGuiDynGraph::PointState::None);
+    window->removeEventFilter(&counter);
+    window->close();
+    return round;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(2, atoi(argv[1])) : 15;
+    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 4;
+
+    QTemporaryDir dir;
+    const QString stage = QStringLiteral(Q9_BINARY_DIR "/skins/default");
+    const QString work = dir.filePath(QStringLiteral("work"));
+    if (!stageSkin(stage, work + QStringLiteral("/gp_skins/dynamics"), true) ||
+        !stageSkin(stage, work + QStringLiteral("/gp_skins/plain"), false)) {
+        std::fprintf(stderr, "bench_dynamics: cannot stage the default skin from %s\n",
+                     qPrintable(stage));
+        return 1;
+    }
+    const auto dataFor = [&dir](const char *skin) {
+        const QString data = dir.filePath(QStringLiteral("data-") + QLatin1String(skin));
+        QDir().mkpath(data);
+        tcIniStore store(data + QStringLiteral("/q9.ini"), tcIniStore::XmlMode);
+        store.setText("SKIN", "name", skin);
+        store.setInt("SKIN", "file", 0);
+        store.flush();
+        return data;
+    };
+    const QString withData = dataFor("dynamics");
+    const QString plainData = dataFor("plain");
+
+    QProcess sim;
+    sim.start(QStringLiteral(Q9_BINARY_DIR "/q9sim"),
+              {QStringLiteral("--port"), QStringLiteral("0")});
+    if (!sim.waitForReadyRead(10000)) {
+        std::fprintf(stderr, "bench_dynamics: q9sim did not start\n");
+        return 1;
+    }
+    const QRegularExpressionMatch port =
+        QRegularExpression(QStringLiteral(":(\\d+) ")).match(QString::fromLocal8Bit(sim.readAll()));
+    if (!port.hasMatch()) {
+        std::fprintf(stderr, "bench_dynamics: q9sim gave no port\n");
+        return 1;
+    }
+    qputenv("Q9_PROCESSOR_PORT", port.captured(1).toLatin1());
+
+    std::vector<Round> with;
+    std::vector<Round> plain;
+    for (int r = 0; r < rounds; ++r) {
+        // Which goes first changes from round to round.
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool dynamics = (r + turn) % 2 == 0;
+            const Round result =
+                measure(work, dynamics ? withData : plainData, dir.path(), seconds);
+            if (!result.onLine) {
+                std::fprintf(stderr, "bench_dynamics: the panel did not stay on line\n");
+                return 1;
+            }
+            (dynamics ? with : plain).push_back(result);
+        }
+    }
+    sim.kill();
+    sim.waitForFinished();
+
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        const size_t n = values.size();
+        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+    };
+    std::vector<double> ratios;
+    std::vector<double> withCpu;
+    std::vector<double> plainCpu;
+    std::vector<double> withPixels;
+    std::vector<double> plainPixels;
+    bool moving = true;
+    for (size_t i = 0; i < with.size(); ++i) {
+        ratios.push_back(with[i].cpuMsPerSecond / plain[i].cpuMsPerSecond);
+        withCpu.push_back(with[i].cpuMsPerSecond);
+        plainCpu.push_back(plain[i].cpuMsPerSecond);
+        withPixels.push_back(with[i].pixelsPerBlock);
+        plainPixels.push_back(plain[i].pixelsPerBlock);
+        moving = moving && with[i].moving;
+    }
+    const double ratio = median(ratios);
+    const double share = median(withPixels) * 100.0 / with.front().windowPixels;
+    std::printf("dynamics panel on line, meters at 10 Hz, idle user: %d rounds of %d s each way, "
+                "medians\n",
+                rounds, seconds);
+    std::printf("  default skin with the DYNAMICS panel    %7.2f ms CPU per s\n", median(withCpu));
+    std::printf("  the same skin without it (baseline)     %7.2f ms CPU per s\n", median(plainCpu));
+    std::printf("  ratio %.2f (per round %.2f to %.2f; limit 1.50)\n", ratio,
+                *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("  repainted per meter block: %.0f pixels with the panel, %.0f without, of %d "
+                "(%.2f %% with it; limit 5 %%)\n",
+                median(withPixels), median(plainPixels), with.front().windowPixels, share);
+    if (!moving) {
+        std::printf("  the history did not scroll or the operating point was not shown\n");
+    }
+    const bool pass = moving && ratio <= 1.5 && share < 5.0;
+    std::printf("%s\n", pass ? "PASS" : "FAIL");
+    return pass ? 0 : 1;
+}
