@@ -5,6 +5,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cstdlib>
+
 tcGuiFrame::tcGuiFrame(tcBench *bench, const tcString &name)
     : tcGuiObject(bench, name, tcGuiKind::Frame)
 {
@@ -119,6 +122,22 @@ void tcGuiFrame::paintAt(QPainter &painter, int dx, int dy)
         painter.translate(m_x + dx, m_y + dy);
         painter.setRenderHint(QPainter::Antialiasing, m_radius > 0);
         const QRectF area(0, 0, m_width, m_height);
+        // Most repaints are small areas inside a panel (a meter's bar, a moving point, a column
+        // of a history): there the panel is its fill alone, and filling the area costs far less
+        // than the rounded outline. The gradient lies in the frame's coordinates either way.
+        const double inset = std::max<double>(m_radius, std::abs(m_border)) + 1.0;
+        if (painter.hasClipping() &&
+            area.adjusted(inset, inset, -inset, -inset).contains(painter.clipBoundingRect())) {
+            if (m_gradient || m_fill) {
+                painter.setRenderHint(QPainter::Antialiasing, false);
+                painter.fillRect(painter.clipBoundingRect(),
+                                 m_gradient ? QBrush(*m_gradient)
+                                            : QBrush(QColor::fromRgba(m_colour1)));
+            }
+            painter.restore();
+            drawDecorations(painter, dx, dy);
+            return;
+        }
         if (m_gradient || m_fill) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(m_gradient ? QBrush(*m_gradient)

@@ -15,7 +15,10 @@
 #include <QPainter>
 #include <QScreen>
 #include <QToolTip>
+#include <QVarLengthArray>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -454,8 +457,22 @@ void tcKWGuiWidget::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     if (m_bench) {
         // Each changed area on its own: a meter and a scrolling display far apart must not
-        // repaint everything between them.
-        for (const QRect &area : event->region()) {
+        // repaint everything between them. A region keeps its rectangles in horizontal bands,
+        // so a small area beside a meter cuts the meter's rectangle into pieces; the pieces of
+        // one column that touch are joined again, so that nothing is painted twice over.
+        QVarLengthArray<QRect, 32> areas;
+        for (const QRect &piece : event->region()) {
+            auto above = std::find_if(areas.begin(), areas.end(), [&piece](const QRect &area) {
+                return area.left() == piece.left() && area.right() == piece.right() &&
+                       area.bottom() + 1 == piece.top();
+            });
+            if (above != areas.end()) {
+                above->setBottom(piece.bottom());
+            } else {
+                areas.append(piece);
+            }
+        }
+        for (const QRect &area : areas) {
             m_bench->paint(painter, area);
         }
     } else {
