@@ -11,7 +11,7 @@
 #include <cmath>
 
 tcSkinObjectAccessible::tcSkinObjectAccessible(tcSkinAccess &access, tcGuiObject &object)
-    : m_access(access), m_object(object), m_host(&access.host())
+    : m_object(object), m_host(&access.host())
 {}
 
 bool tcSkinObjectAccessible::isValid() const

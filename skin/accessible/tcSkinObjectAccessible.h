@@ -70,7 +70,6 @@ private:
     // The value of a control without a source: its position.
     bool value(double &current, double &minimum, double &maximum, double &step) const;
 
-    tcSkinAccess &m_access;
     tcGuiObject &m_object;
     QPointer<tcKWGuiWidget> m_host;
 };
