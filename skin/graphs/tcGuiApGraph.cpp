@@ -310,21 +310,6 @@ tcGuiGraphDragger *tcGuiApGraph::chosenDragger() const
     return m_spectrumDragger.get();
 }
 
-QPoint tcGuiApGraph::toPlot(int x, int y) const
-{
-    return QPoint(x - m_x - plotLeft(), y - m_y - plotTop());
-}
-
-void tcGuiApGraph::apply(int flags)
-{
-    if (flags & tcGuiGraphDragger::MarkDirty) {
-        markDirty();
-    }
-    if (flags & tcGuiGraphDragger::Repaint) {
-        repaint();
-    }
-}
-
 bool tcGuiApGraph::pressLeft(int x, int y)
 {
     m_lastPointer = QPoint(x, y);
@@ -338,7 +323,7 @@ bool tcGuiApGraph::pressLeft(int x, int y)
         dragger = m_spectrumDragger.get();
     }
     const QPoint at = toPlot(x, y);
-    apply(dragger->pressLeft(at.x(), at.y()));
+    applyDragger(dragger->pressLeft(at.x(), at.y()));
     return true;
 }
 
@@ -353,7 +338,7 @@ void tcGuiApGraph::drag(int x, int y, int modifiers)
     }
     tcGuiGraphDragger *dragger = m_pressOutside ? m_spectrumDragger.get() : chosenDragger();
     if (dragger) {
-        apply(dragger->drag(dx, dy));
+        applyDragger(dragger->drag(dx, dy));
     }
 }
 
@@ -366,7 +351,7 @@ void tcGuiApGraph::release(int x, int y)
     }
     if (dragger) {
         const QPoint at = toPlot(x, y);
-        apply(dragger->release(at.x(), at.y()));
+        applyDragger(dragger->release(at.x(), at.y()));
     }
 }
 
@@ -375,7 +360,7 @@ bool tcGuiApGraph::pressRight(int x, int y)
     m_lastPointer = QPoint(x, y);
     if (tcGuiGraphDragger *dragger = chosenDragger()) {
         const QPoint at = toPlot(x, y);
-        apply(dragger->pressRight(at.x(), at.y()));
+        applyDragger(dragger->pressRight(at.x(), at.y()));
     }
     return true;
 }
@@ -384,7 +369,7 @@ void tcGuiApGraph::releaseRight(int x, int y)
 {
     if (tcGuiGraphDragger *dragger = chosenDragger()) {
         const QPoint at = toPlot(x, y);
-        apply(dragger->releaseRight(at.x(), at.y()));
+        applyDragger(dragger->releaseRight(at.x(), at.y()));
     }
 }
 
@@ -392,7 +377,7 @@ void tcGuiApGraph::doubleClick(int x, int y)
 {
     if (tcGuiGraphDragger *dragger = chosenDragger()) {
         const QPoint at = toPlot(x, y);
-        apply(dragger->doubleClick(at.x(), at.y()));
+        applyDragger(dragger->doubleClick(at.x(), at.y()));
     }
 }
 
@@ -403,14 +388,14 @@ void tcGuiApGraph::hover(int x, int y, int)
     }
     if (tcGuiGraphDragger *dragger = chosenDragger()) {
         const QPoint at = toPlot(x, y);
-        apply(dragger->hover(at.x(), at.y()));
+        applyDragger(dragger->hover(at.x(), at.y()));
     }
 }
 
 void tcGuiApGraph::wheel(int steps, int modifiers)
 {
     if (tcGuiGraphDragger *dragger = chosenDragger()) {
-        apply(dragger->wheel(steps * ((modifiers & ModShift) ? 10 : 3)));
+        applyDragger(dragger->wheel(steps * ((modifiers & ModShift) ? 10 : 3)));
     }
 }
 

@@ -94,8 +94,6 @@ private:
     // The dragger the mouse and the hooks go to: the external one in equaliser mode, else the
     // spectrum dragger.
     tcGuiGraphDragger *chosenDragger() const;
-    QPoint toPlot(int x, int y) const;
-    void apply(int flags);
     void drawTrace(QPainter &painter);
 
     QRgb m_audio = 0xFFFFFFFF;

@@ -329,21 +329,6 @@ tcGuiGraphDragger *tcGuiDynGraph::dragger() const
     return m_dragger.data();
 }
 
-QPoint tcGuiDynGraph::toPlot(int x, int y) const
-{
-    return QPoint(x - m_x - plotLeft(), y - m_y - plotTop());
-}
-
-void tcGuiDynGraph::apply(int flags)
-{
-    if (flags & tcGuiGraphDragger::MarkDirty) {
-        markDirty();
-    }
-    if (flags & tcGuiGraphDragger::Repaint) {
-        repaint();
-    }
-}
-
 bool tcGuiDynGraph::pressLeft(int x, int y)
 {
     if (!m_dragger) {
@@ -351,7 +336,7 @@ bool tcGuiDynGraph::pressLeft(int x, int y)
     }
     m_lastPointer = QPoint(x, y);
     const QPoint at = toPlot(x, y);
-    apply(m_dragger->pressLeft(at.x(), at.y()));
+    applyDragger(m_dragger->pressLeft(at.x(), at.y()));
     return true;
 }
 
@@ -368,14 +353,14 @@ void tcGuiDynGraph::drag(int x, int y, int modifiers)
         dx *= 5;
         dy *= 5;
     }
-    apply(m_dragger->drag(dx, dy));
+    applyDragger(m_dragger->drag(dx, dy));
 }
 
 void tcGuiDynGraph::release(int x, int y)
 {
     if (m_dragger) {
         const QPoint at = toPlot(x, y);
-        apply(m_dragger->release(at.x(), at.y()));
+        applyDragger(m_dragger->release(at.x(), at.y()));
     }
 }
 
@@ -383,7 +368,7 @@ void tcGuiDynGraph::hover(int x, int y, int)
 {
     if (m_dragger && contains(x, y)) {
         const QPoint at = toPlot(x, y);
-        apply(m_dragger->hover(at.x(), at.y()));
+        applyDragger(m_dragger->hover(at.x(), at.y()));
     }
 }
 

@@ -99,8 +99,6 @@ public:
 
 private:
     void buildAxes();
-    QPoint toPlot(int x, int y) const;
-    void apply(int flags);
     void repaintPoint();
 
     QRgb m_curveColours[CurveCount] = {0xFFFF0000, 0xFFFF8020, 0xFFFFFF00, 0xFF40FF40,

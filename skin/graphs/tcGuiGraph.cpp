@@ -2,6 +2,7 @@
 
 #include "tcBench.h"
 #include "tcGraphAxis.h"
+#include "tcGuiGraphDragger.h"
 #include "tcSkinTables.h"
 
 #include <QGuiApplication>
@@ -112,6 +113,21 @@ void tcGuiGraph::repaintMoved(const QRect &before)
 {
     if (m_bench) {
         m_bench->invalidate(before | repaintRect());
+    }
+}
+
+QPoint tcGuiGraph::toPlot(int x, int y) const
+{
+    return QPoint(x - m_x - plotLeft(), y - m_y - plotTop());
+}
+
+void tcGuiGraph::applyDragger(int flags)
+{
+    if (flags & tcGuiGraphDragger::MarkDirty) {
+        markDirty();
+    }
+    if (flags & tcGuiGraphDragger::Repaint) {
+        repaint();
     }
 }
 

@@ -80,6 +80,10 @@ protected:
     void placePlot();
     // Repaints the union of the object's previous and present rectangles.
     void repaintMoved(const QRect &before);
+    // A pointer position in skin coordinates as a point of the plot, and what a dragger's
+    // answer (its tcGuiGraphDragger flags) asks of the graph.
+    QPoint toPlot(int x, int y) const;
+    void applyDragger(int flags);
 
     void setTitle(const QString &text) { m_title = text; }
     void setGutters(int left, int right, int top, int bottom);
