@@ -35,7 +35,7 @@ private slots:
     void draggedThresholdReachesTheProcessor();
 
 private:
-    QString dataFolder() const { return m_dir->filePath("Documents/Brantholme/q9"); }
+    QString dataFolder() const { return panelDataFolder(*m_dir); }
 
     std::unique_ptr<tcSimServer> m_sim;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -70,13 +70,7 @@ void tst_DynamicsEndToEnd::init()
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(skin), skin.size());
     file.close();
-    QDir().mkpath(dataFolder());
-    {
-        tcIniStore store(dataFolder() + "/q9.ini", tcIniStore::XmlMode);
-        store.setText("SKIN", "name", "panel");
-        store.setInt("SKIN", "file", 0);
-        QCOMPARE(store.flush(), 0);
-    }
+    QVERIFY(choosePanelSkin(*m_dir));
     tcSimOptions options;
     options.port = m_port;
     m_sim = std::make_unique<tcSimServer>(options);

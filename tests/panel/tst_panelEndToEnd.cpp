@@ -88,7 +88,7 @@ private:
     // Double-clicks a display and hands the typing box that opens to fn.
     void typeInto(ZR5Widget &window, const char *display,
                   const std::function<void(tcDisplayEditDlg *)> &fn) const;
-    QString dataFolder() const { return m_dir->filePath("Documents/Brantholme/q9"); }
+    QString dataFolder() const { return panelDataFolder(*m_dir); }
 
     std::unique_ptr<tcSimServer> m_sim;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -108,13 +108,7 @@ void tst_PanelEndToEnd::init()
     QVERIFY(!tcPanelSkinArt::write(m_dir->filePath("work/gp_skins"),
                                    QStringLiteral(Q9_TEST_DATA_DIR "/gp_skins/panel/skin.xml"))
                  .isEmpty());
-    QDir().mkpath(dataFolder());
-    {
-        tcIniStore store(dataFolder() + "/q9.ini", tcIniStore::XmlMode);
-        store.setText("SKIN", "name", "panel");
-        store.setInt("SKIN", "file", 0);
-        QCOMPARE(store.flush(), 0);
-    }
+    QVERIFY(choosePanelSkin(*m_dir));
     tcSimOptions options;
     options.port = m_port;
     m_sim = std::make_unique<tcSimServer>(options);

@@ -4,9 +4,11 @@
 // test's own event loop.
 
 #include "ZR5Widget.h"
+#include "tcIniStore.h"
 #include "tcSimServer.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -38,4 +40,22 @@ inline std::unique_ptr<ZR5Widget> startPanelWindow(const QTemporaryDir &dir)
     window->initialise(options);
     window->show();
     return window;
+}
+
+// The data folder of a window started by startPanelWindow in dir.
+inline QString panelDataFolder(const QTemporaryDir &dir)
+{
+    return dir.filePath("Documents/Brantholme/q9");
+}
+
+// Makes the window started in dir choose the unpacked skin "panel"; false when the settings
+// could not be written.
+inline bool choosePanelSkin(const QTemporaryDir &dir)
+{
+    const QString data = panelDataFolder(dir);
+    QDir().mkpath(data);
+    tcIniStore store(data + "/q9.ini", tcIniStore::XmlMode);
+    store.setText("SKIN", "name", "panel");
+    store.setInt("SKIN", "file", 0);
+    return store.flush() == 0;
 }
