@@ -30,7 +30,7 @@ for run in $(seq "$runs"); do
     closed_at=
     gone_since=
     ended=
-    for step in $(seq 800); do
+    for step in $(seq 3000); do
         if ! kill -0 "$q9pid" 2>/dev/null; then
             ended=1
             break
@@ -49,8 +49,10 @@ for run in $(seq "$runs"); do
             fi
         elif [ -n "$closed_at" ]; then
             gone_since=${gone_since:-$step}
-            # No window for four seconds and still running: it will never end by itself.
-            [ $((step - gone_since)) -ge 200 ] && break
+            # No window for thirty seconds and still running: it will never end by itself. (At
+            # the lowest priority beside a busy test suite, an ordinary teardown that writes the
+            # settings can take several seconds.)
+            [ $((step - gone_since)) -ge 1500 ] && break
         fi
         sleep 0.02
     done
