@@ -12,15 +12,12 @@
 #include "tcPanelRig.h"
 #include "tcSettings.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 #include <cmath>
 #include <cstring>
 
 namespace {
-
-constexpr int MeterInterval = 101; // the main window's meter timer
 
 // The response graph's place holds the dynamics graph and the history in the test panel.
 void withDynamics(QByteArray &skin)
@@ -123,16 +120,13 @@ void tst_DynamicsPanel::knobMoveRedrawsTheCurveAtOnce()
     const QPointF before = *dragger->handleOf(tcDynamicsDragger::Compressor);
     rig.host->repaint();
     const int redraws = graph->imageRedrawCount();
-    QElapsedTimer clock;
-    clock.start();
     rig.wheel("COMP_THR", 1);
-    // The curve moved with the knob, before any meter tick; the screen shows it at the next
-    // paint.
+    // The curve moved with the knob, not at a meter tick (the rig has no meter stream): the
+    // very next paint shows it.
     QVERIFY(dragger->handleOf(tcDynamicsDragger::Compressor)->x() > before.x());
     QVERIFY(graph->isDirty());
-    QTRY_VERIFY(graph->imageRedrawCount() > redraws);
-    QVERIFY2(clock.elapsed() < MeterInterval,
-             qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    rig.host->repaint();
+    QCOMPARE(graph->imageRedrawCount(), redraws + 1);
     QVERIFY(!graph->isDirty());
 }
 
