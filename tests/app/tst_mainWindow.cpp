@@ -25,6 +25,7 @@
 #include "tcStatusTexts.h"
 
 #include "tcModalHelper.h"
+#include "tcPanelWindowSupport.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -188,18 +189,7 @@ void tst_MainWindow::writeSetting(const char *section, const char *key, const ch
 
 bool tst_MainWindow::roundTrip(RecordingWindow &window)
 {
-    tcApIface *iface = window.processorInterface();
-    if (!iface) {
-        return false;
-    }
-    QSignalSpy answered(window.connection(), &tcConnectionLifecycle::sig_recv_version);
-    const int asked = m_sim->stats().count(VERSION_REQ_MSG);
-    iface->send_version_request();
-    const bool done = QTest::qWaitFor([&] {
-        return m_sim->stats().count(VERSION_REQ_MSG) > asked && !answered.isEmpty();
-    });
-    QCoreApplication::processEvents(); // what the answer's frames queued
-    return done;
+    return ::roundTrip(window, *m_sim);
 }
 
 void tst_MainWindow::goesOnLine()

@@ -394,7 +394,7 @@ void tst_PanelEndToEnd::textThatIsNotAValueIsRefusedInTheBox()
         QTest::keyClick(dialog->field(), Qt::Key_Escape);
         QVERIFY(!dialog->isVisible());
     });
-    QTest::qWait(200); // a frame on its way would have arrived
+    QVERIFY(roundTrip(*window, *m_sim)); // a frame on its way has arrived
     QCOMPARE(mine->pos(OutputGain), before);
     QCOMPARE(m_sim->stats().count(SETTINGS_MSG), sentBefore);
     QCOMPARE(m_sim->unit().channel(0).pos(OutputGain), before);
@@ -514,7 +514,11 @@ void tst_PanelEndToEnd::refreshNeverSendsAValueBack()
     QVERIFY(other.open(m_port));
     QTRY_COMPARE(other.count_event("accepted"), 1);
     QTRY_VERIFY(other.count_event("mac ") >= 1);
-    QTest::qWait(300); // the other panel's start-up traffic settles
+    // Both panels' start-up traffic has been handled: each has its answer to a later question.
+    const int versions = other.count_event("version");
+    other.iface()->send_version_request();
+    QTRY_COMPARE(other.count_event("version"), versions + 1);
+    QVERIFY(roundTrip(*window, *m_sim));
     const int sentBefore = m_sim->stats().count(SETTINGS_MSG);
     SETTINGS *theirs = other.live->settings(0);
     constexpr int Moves = 1500;
@@ -529,7 +533,7 @@ void tst_PanelEndToEnd::refreshNeverSendsAValueBack()
     other.iface()->send_channel_values(0);
     QTRY_COMPARE_WITH_TIMEOUT(mine->value(OutputGain), -7.0f, 15000);
     QTRY_COMPARE(m_sim->unit().channel(0).value(OutputGain), -7.0f);
-    QTest::qWait(300); // a frame sent back would arrive by now
+    QVERIFY(roundTrip(*window, *m_sim)); // a frame sent back has arrived by now
     QCOMPARE(m_sim->stats().count(SETTINGS_MSG) - sentBefore, Moves + 1);
     QCOMPARE(m_sim->unit().channel(0).value(OutputGain), -7.0f);
     other.close_iface();

@@ -4,12 +4,18 @@
 // test's own event loop.
 
 #include "ZR5Widget.h"
+#include "tcApIface.h"
+#include "tcConnectionLifecycle.h"
+#include "tcMsgIds.h"
 #include "tcIniStore.h"
 #include "tcSimServer.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -58,4 +64,22 @@ inline bool choosePanelSkin(const QTemporaryDir &dir)
     store.setText("SKIN", "name", "panel");
     store.setInt("SKIN", "file", 0);
     return store.flush() == 0;
+}
+
+// A round trip through the processor: every frame the window sent before has reached the
+// simulator, and what the simulator sent before its answer has been handled and shown. Where a
+// test checks that nothing was sent, this is the wait that proves it.
+inline bool roundTrip(ZR5Widget &window, tcSimServer &sim)
+{
+    tcApIface *iface = window.processorInterface();
+    if (!iface) {
+        return false;
+    }
+    QSignalSpy answered(window.connection(), &tcConnectionLifecycle::sig_recv_version);
+    const int asked = sim.stats().count(VERSION_REQ_MSG);
+    iface->send_version_request();
+    const bool done = QTest::qWaitFor(
+        [&] { return sim.stats().count(VERSION_REQ_MSG) > asked && !answered.isEmpty(); });
+    QCoreApplication::processEvents(); // what the answer's frames queued
+    return done;
 }
