@@ -75,12 +75,10 @@ stop
 
 start
 press 1092
-# Nothing is written for a press on the current slot; give a write time to happen.
-sleep 1
-after=$(stat -c '%i %y' "$fileA")
-[ "$before" = "$after" ] || fail "after a restart, pressing B wrote slot A over"
-# A, with B current, saves B: the clicks land, and B was the current slot.
+# A, with B current, saves B: the clicks land, and B was the current slot. The program handles
+# the presses in turn, so once B's file is there a write of A by the press on B would have shown.
 press_until 1036 "$fileB" || fail "pressing A after the restart did not save slot B"
-[ "$before" = "$(stat -c '%i %y' "$fileA")" ] || fail "pressing A wrote slot A"
+[ "$before" = "$(stat -c '%i %y' "$fileA")" ] ||
+    fail "after a restart, pressing B (or A) wrote slot A over"
 stop
 echo "B stayed current across the restart"
