@@ -144,6 +144,37 @@ void escapeInto(std::string &out, const std::string &text)
     }
 }
 
+// Whether a name read from a file can be written back as an element name (or, with attribute
+// set, an attribute name) of a UTF-8 file. An eight-bit file is read as Latin-1, where expat
+// takes a few letters into names (the micro sign, the ordinal indicators) that its UTF-8 reading
+// refuses; written back as they are, such a name would make the rest of the file unreadable, and
+// with it every setting after it. Plain ASCII names are decided here, the rest by expat itself.
+bool isWritableName(const std::string &name, bool attribute)
+{
+    if (name.empty()) {
+        return false;
+    }
+    const auto plain = [](unsigned char c, bool first) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+               (!first && ((c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':'));
+    };
+    bool ascii = true;
+    for (size_t i = 0; i < name.size() && ascii; ++i) {
+        ascii = plain(static_cast<unsigned char>(name[i]), i == 0);
+    }
+    if (ascii) {
+        return true;
+    }
+    const std::string probe = attribute ? "<a " + name + "=\"\"/>" : "<" + name + "/>";
+    XML_Parser parser = XML_ParserCreate("UTF-8");
+    if (!parser) {
+        return false;
+    }
+    const bool good = XML_Parse(parser, probe.data(), int(probe.size()), 1) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    return good;
+}
+
 void onXmlStart(void *user, const char *name, const char **attributes)
 {
     auto *values = static_cast<std::map<std::string, std::string> *>(user);
@@ -442,18 +473,25 @@ QByteArray tcIniStore::xmlText(const std::map<std::string, std::string> &values)
         if (section.empty() || key.empty()) {
             continue;
         }
+        std::string sectionName;
+        std::string keyName;
+        escapeInto(sectionName, section);
+        escapeInto(keyName, key);
+        if (!isWritableName(sectionName, false) || !isWritableName(keyName, true)) {
+            continue;
+        }
         if (!open || section != previous) {
             if (open) {
                 out += "/>\n";
             }
             out += '<';
-            escapeInto(out, section);
+            out += sectionName;
             out += '\n';
             previous = section;
             open = true;
         }
         out += "    ";
-        escapeInto(out, key);
+        out += keyName;
         out += "=\"";
         escapeInto(out, value);
         out += "\"\n";

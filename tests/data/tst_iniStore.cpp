@@ -351,6 +351,7 @@ void tst_IniStore::eightBitFilesAreReadWhole()
     // Device files of earlier versions hold labels as Latin-1 bytes under a UTF-8 declaration.
     const QString file = path("old.cfg");
     writeAll(file, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<INI>\n"
+                   "<K\n    b\xAA=\"2\"\n/>\n<L\xB5\n    a=\"1\"\n/>\n"
                    "<TABS\n    chA=\"Sc\xE8ne\"\n    chB=\"Stra\xDF" "e\"\n/>\n"
                    "<ZZZ\n    last=\"kept\"\n/>\n</INI>\n");
     {
@@ -358,10 +359,15 @@ void tst_IniStore::eightBitFilesAreReadWhole()
         QCOMPARE(store.getText("TABS", "chA", ""), std::string("Sc\xC3\xA8ne"));
         QCOMPARE(store.getText("TABS", "chB", ""), std::string("Stra\xC3\x9F" "e"));
         QCOMPARE(store.getText("ZZZ", "last", ""), std::string("kept"));
+        QVERIFY(store.contains("L\xC2\xB5", "a"));
         store.setText("TABS", "chC", "new");
     }
-    // Written back as UTF-8 with everything in it.
+    // Written back as UTF-8 with everything in it, except the names that only a Latin-1 reading
+    // takes (the micro sign, the ordinal indicator): written as they are, they would make the
+    // rest of the file unreadable.
     tcIniStore again(file, tcIniStore::XmlMode);
+    QVERIFY(!again.contains("L\xC2\xB5", "a"));
+    QVERIFY(!again.contains("K", "b\xC2\xAA"));
     QCOMPARE(again.getText("TABS", "chA", ""), std::string("Sc\xC3\xA8ne"));
     QCOMPARE(again.getText("ZZZ", "last", ""), std::string("kept"));
     QCOMPARE(again.getText("TABS", "chC", ""), std::string("new"));
