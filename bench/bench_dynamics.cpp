@@ -12,6 +12,7 @@
 // Usage: bench_dynamics [seconds per round] [rounds]   (15 and 4 by default)
 // The simulator runs as a child process, so its time is not counted.
 
+#include "tcBenchLoop.h"
 #include "ZR5Widget.h"
 #include "tcControlGroupMain.h"
 #include "tcGuiDynGraph.h"
@@ -29,29 +30,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 namespace {
-
-double selfCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-void waitMs(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // Adds up the pixels of every paint event of the window.
 class PaintCounter : public QObject

@@ -14,6 +14,8 @@
 //
 // Usage: bench_idle [seconds]   (20 by default, per case)
 
+#include "tcBenchLoop.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -70,13 +72,6 @@ Sample sample(qint64 pid)
     }
     s.valid = true;
     return s;
-}
-
-void waitMs(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 void stop(QProcess &process)

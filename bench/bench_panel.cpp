@@ -6,6 +6,7 @@
 // Usage: bench_panel [seconds]   (60 by default)
 // The simulator and the empty window run as child processes, so their time is not counted.
 
+#include "tcBenchLoop.h"
 #include "ZR5Widget.h"
 #include "tcControlGroupMain.h"
 #include "tcIniStore.h"
@@ -23,7 +24,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -67,22 +67,6 @@ QMap<QString, double> threadCpuSeconds()
         }
     }
     return threads;
-}
-
-double selfCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// Runs the event loop for a while, as the program does, without waking up on its own.
-void waitMs(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 } // namespace
