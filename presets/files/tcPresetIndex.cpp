@@ -40,7 +40,7 @@ IndexFile readIndex(const QString &folder)
     if (!file) {
         return index;
     }
-    const QByteArray data = file->read(PsetIndexSizeLimit + 1);
+    const QByteArray data = tcReadAtMost(*file, PsetIndexSizeLimit);
     index.whole = data.size() <= PsetIndexSizeLimit;
     qsizetype start = 0;
     const qsizetype end = std::min<qsizetype>(data.size(), PsetIndexSizeLimit);

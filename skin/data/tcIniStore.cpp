@@ -530,7 +530,7 @@ void tcIniStore::readXml()
         return;
     }
     // Read whole: the parser scans an unfinished token again on every block it is given.
-    const QByteArray data = file->read(MaxFileSize + 1);
+    const QByteArray data = tcReadAtMost(*file, MaxFileSize);
     if (data.size() > MaxFileSize) {
         tcLogMessage(LogData, LogError, "Settings file %s not read: larger than %lld bytes\n",
                      m_path.toLocal8Bit().constData(), static_cast<long long>(MaxFileSize));

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -45,6 +47,26 @@ std::unique_ptr<QFile> tcOpenRegularFile(const QString &path, qint64 maxSize, QS
         return nullptr;
     }
     return file;
+}
+
+QByteArray tcReadAtMost(QFile &file, qint64 maxSize)
+{
+    const qint64 cap = std::max<qint64>(maxSize, 0) + 1;
+    // The size told at the start is a guess (the file may grow while it is read); one byte more
+    // shows the end without a second call in the usual case.
+    qint64 want = std::min(cap, std::max<qint64>(file.size() - file.pos(), 0) + 1);
+    QByteArray data;
+    while (data.size() < cap) {
+        const qint64 done = data.size();
+        data.resize(done + want);
+        const qint64 got = file.read(data.data() + done, want);
+        data.resize(done + std::max<qint64>(got, 0));
+        if (got <= 0) {
+            break;
+        }
+        want = std::min(cap - data.size(), std::max<qint64>(data.size(), 4096));
+    }
+    return data;
 }
 
 bool tcIsInsideFolder(const QString &path, const QString &folder)

@@ -1,5 +1,6 @@
 #include "tcFileSizeLimit.h"
 #include "tcIniStore.h"
+#include "tcRegularFile.h"
 #include "tcSafeFile.h"
 #include "tcXmlData.h"
 
@@ -79,6 +80,8 @@ private slots:
     void refusesLinksAndOtherFiles_data();
     void refusesLinksAndOtherFiles();
     void missingFolderFails();
+    void readAtMostStopsOneBytePastTheLimit_data();
+    void readAtMostStopsOneBytePastTheLimit();
 
     void iniStoreXmlKeepsFileAndRetries_data();
     void iniStoreXmlKeepsFileAndRetries();
@@ -339,6 +342,42 @@ void tst_SafeFile::xmlDataKeepsFileAndRetries()
     checkOld(file, old, oldExists);
     QCOMPARE(data.flush(), 0);
     QCOMPARE(tcReadWholeFile(file), content);
+}
+
+void tst_SafeFile::readAtMostStopsOneBytePastTheLimit_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("grows"); // bytes appended after the file is opened
+    QTest::addColumn<int>("expected");
+    QTest::newRow("empty") << 0 << 100 << 0 << 0;
+    QTest::newRow("small") << 10 << 100 << 0 << 10;
+    QTest::newRow("exactly the limit") << 100 << 100 << 0 << 100;
+    QTest::newRow("one byte over") << 101 << 100 << 0 << 101;
+    QTest::newRow("far over") << 100000 << 100 << 0 << 101;
+    QTest::newRow("grows while read, within the limit") << 10 << 100000 << 50000 << 50010;
+    QTest::newRow("grows past the limit") << 10 << 1000 << 50000 << 1001;
+    QTest::newRow("no limit left") << 10 << 0 << 0 << 1;
+}
+
+void tst_SafeFile::readAtMostStopsOneBytePastTheLimit()
+{
+    QFETCH(int, size);
+    QFETCH(int, limit);
+    QFETCH(int, grows);
+    QFETCH(int, expected);
+    const QString file = path(QStringLiteral("read.txt"));
+    const QByteArray content = pattern(size + grows);
+    QVERIFY(tcWriteWholeFile(file, content.left(size)));
+    QString error;
+    const std::unique_ptr<QFile> in = tcOpenRegularFile(file, -1, &error);
+    QVERIFY2(in, qPrintable(error));
+    if (grows > 0) {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::Append));
+        QCOMPARE(out.write(content.mid(size)), qint64(grows));
+    }
+    QCOMPARE(tcReadAtMost(*in, limit), content.left(expected));
 }
 
 QTEST_MAIN(tst_SafeFile)
