@@ -2,6 +2,7 @@
 
 #include "tcSoftKeybdWidget.h"
 
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,19 +33,17 @@ tcPasswordKeybdDlg::tcPasswordKeybdDlg(QWidget *parent, const QString &title, in
     m_keyboard->edit()->setText(initialText);
     m_keyboard->edit()->setAccessibleName(title);
 
-    auto *ok = new QPushButton(QStringLiteral("Ok"), this);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    setTabOrder(ok, cancel);
+    auto *buttons = new QDialogButtonBox(Qt::Vertical, this);
+    buttons->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     // The keyboard takes the whole height: its keys grow with the dialog.
     auto *left = new QVBoxLayout;
     left->addWidget(m_keyboard, 1);
     auto *right = new QVBoxLayout;
-    right->addWidget(ok);
-    right->addWidget(cancel);
+    right->addWidget(buttons);
     right->addStretch();
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(9, 9, 9, 9);

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -68,25 +69,21 @@ tcPswdEntryDlg::tcPswdEntryDlg(QWidget *parent, bool mode, tcIniStore *store)
     m_rememberBox->setChecked(false);
     applyHide();
 
-    auto *ok = new QPushButton(QStringLiteral("Ok"), this);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &tcPswdEntryDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &tcPswdEntryDlg::reject);
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &tcPswdEntryDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &tcPswdEntryDlg::reject);
     connect(m_keypads[0], &QPushButton::clicked, this, &tcPswdEntryDlg::slot_keypad_pswd);
     connect(m_keypads[1], &QPushButton::clicked, this, &tcPswdEntryDlg::slot_keypad_new);
     connect(m_keypads[2], &QPushButton::clicked, this, &tcPswdEntryDlg::slot_keypad_verify);
     connect(m_hideBox, &QCheckBox::stateChanged, this, &tcPswdEntryDlg::slot_hide_changed);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(m_hideBox);
     layout->addWidget(m_rememberBox);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
     m_edits[0]->setFocus();
     adjustSize();

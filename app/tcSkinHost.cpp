@@ -8,6 +8,7 @@
 #include "tcIniStore.h"
 #include "tcKWGuiWidget.h"
 #include "tcLogMessage.h"
+#include "tcMeterBlock.h"
 #include "tcMeterStore.h"
 #include "tcSkinDlg.h"
 #include "tcSkinPacker.h"
@@ -338,7 +339,7 @@ void tcSkinHost::slot_meter_timer()
     if (m_state != tcConnectionState::OnLine || !m_context.meters) {
         return;
     }
-    uint8_t block[tcMeterSink::BlockSize];
+    uint8_t block[tcMeterBlock::Size];
     if (m_context.meters->take_block(block) == 0) {
         m_meterTicksWithoutBlock = 0;
         if (m_bench) {

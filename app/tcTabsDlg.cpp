@@ -2,6 +2,7 @@
 
 #include "tcDeviceInfo.h"
 
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,14 +34,13 @@ tcTabsDlg::tcTabsDlg(bool onLine, tcDeviceInfo *device, QWidget *parent)
         }
         grid->addWidget(m_edits[c], c, 1);
     }
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    auto *box = new QDialogButtonBox(Qt::Vertical, this);
+    QPushButton *ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setAutoDefault(false);
-    grid->addWidget(ok, 2, 4);
-    grid->addWidget(cancel, 3, 4);
-    connect(ok, &QPushButton::clicked, this, &tcTabsDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &tcTabsDlg::reject);
+    box->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)->setAutoDefault(false);
+    grid->addWidget(box, 2, 4, 2, 1);
+    connect(box, &QDialogButtonBox::accepted, this, &tcTabsDlg::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &tcTabsDlg::reject);
 }
 
 void tcTabsDlg::accept()

@@ -3,6 +3,7 @@
 #include "tcDeviceInfo.h"
 #include "tcProcessorAddress.h"
 
+#include <QDialogButtonBox>
 #include <QFont>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -56,7 +57,8 @@ tcDeviceEditDlg::tcDeviceEditDlg(const QString &name, const QString &ipAddress, 
     m_refusal->setTextFormat(Qt::PlainText);
     form->addRow(m_refusal);
 
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("okButton"));
     // OK waits for a whole address: four numbers 0 to 255.
     const auto checkAddress = [this, ok] {
@@ -68,18 +70,14 @@ tcDeviceEditDlg::tcDeviceEditDlg(const QString &name, const QString &ipAddress, 
     connect(m_ipEdit, &QLineEdit::textChanged, this, checkAddress);
     checkAddress();
     ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    connect(ok, &QPushButton::clicked, this, &tcDeviceEditDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &tcDeviceEditDlg::reject);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("cancelButton"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &tcDeviceEditDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &tcDeviceEditDlg::reject);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 }
 
 QString tcDeviceEditDlg::typedAddress() const

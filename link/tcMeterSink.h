@@ -1,17 +1,16 @@
 #pragma once
 
-#include <cstdint>
-#include <cstring>
+#include "tcMeterBlock.h"
 
-// Where the processor link hands each received meter block (98 bytes: the body of a METER_MSG
-// from its offset 8). The meter store implements it; offer_block runs on the link's worker
-// thread, so an implementation must guard what it keeps and must not block.
+#include <cstdint>
+
+// Where the processor link hands each received meter block (tcMeterBlock: the body of a
+// METER_MSG from its offset 8). The meter store implements it; offer_block runs on the link's
+// worker thread, so an implementation must guard what it keeps and must not block.
 class tcMeterSink
 {
 public:
-    static constexpr int BlockSize = 98;
-    static constexpr int TypeOffset = 16;
-    static constexpr uint8_t BlockType = 3;
+    static constexpr int BlockSize = tcMeterBlock::Size;
 
     virtual ~tcMeterSink() = default;
 
@@ -19,9 +18,5 @@ public:
     virtual void offer_block(const uint8_t *block) = 0;
 
     // The tag "88Q9METERMSG_" with three zero bytes (all 16 bytes compared) and type 3.
-    static bool meter_block_valid(const uint8_t *block)
-    {
-        static constexpr char tag[16] = "88Q9METERMSG_\0\0";
-        return std::memcmp(block, tag, sizeof tag) == 0 && block[TypeOffset] == BlockType;
-    }
+    static bool meter_block_valid(const uint8_t *block) { return tcMeterBlock::valid(block); }
 };

@@ -6,14 +6,12 @@
 #include "tcGuiDisplay.h"
 #include "tcGuiGrHistory.h"
 #include "tcGuiImage.h"
-#include "tcGuiKnob.h"
 #include "tcGuiLamp.h"
 #include "tcGuiMeter.h"
 #include "tcGuiNavButton.h"
-#include "tcGuiNavKnob.h"
 #include "tcGuiRadioGroup.h"
 #include "tcGuiRadioItem.h"
-#include "tcGuiSlider.h"
+#include "tcValueControl.h"
 
 namespace {
 
@@ -72,6 +70,10 @@ void onDisplayClicked(void *owner, int id)
 
 void setNotifications(tcGuiObject *object, bool on)
 {
+    if (tcValueControl *control = object->valueControl()) {
+        control->setValueChanged(on ? onValue : nullptr);
+        return;
+    }
     switch (object->kind()) {
     case tcGuiKind::Button:
         static_cast<tcGuiButton *>(object)->setClicked(on ? onClicked : nullptr);
@@ -81,13 +83,6 @@ void setNotifications(tcGuiObject *object, bool on)
         break;
     case tcGuiKind::CheckBox:
         static_cast<tcGuiCheckBox *>(object)->setToggled(on ? onToggled : nullptr);
-        break;
-    case tcGuiKind::Knob:
-    case tcGuiKind::NavKnob:
-        static_cast<tcGuiKnob *>(object)->setValueChanged(on ? onValue : nullptr);
-        break;
-    case tcGuiKind::Slider:
-        static_cast<tcGuiSlider *>(object)->setValueChanged(on ? onValue : nullptr);
         break;
     case tcGuiKind::RadioGroup:
         static_cast<tcGuiRadioGroup *>(object)->setSelectionChanged(on ? onSelected : nullptr);
@@ -121,31 +116,20 @@ void disconnect_notifications(tcGuiObject *object)
 
 bool is_value_control(const tcGuiObject *object)
 {
-    return object && (object->kind() == tcGuiKind::Knob || object->kind() == tcGuiKind::NavKnob ||
-                      object->kind() == tcGuiKind::Slider);
+    return object && object->valueControl();
 }
 
 void set_range(tcGuiObject *object, int minimum, int maximum)
 {
-    if (!object) {
-        return;
-    }
-    if (object->kind() == tcGuiKind::Knob || object->kind() == tcGuiKind::NavKnob) {
-        static_cast<tcGuiKnob *>(object)->setRange(minimum, maximum);
-    } else if (object->kind() == tcGuiKind::Slider) {
-        static_cast<tcGuiSlider *>(object)->setRange(minimum, maximum);
+    if (tcValueControl *control = object ? object->valueControl() : nullptr) {
+        control->setRange(minimum, maximum);
     }
 }
 
 void set_value(tcGuiObject *object, int value)
 {
-    if (!object) {
-        return;
-    }
-    if (object->kind() == tcGuiKind::Knob || object->kind() == tcGuiKind::NavKnob) {
-        static_cast<tcGuiKnob *>(object)->setValue(value);
-    } else if (object->kind() == tcGuiKind::Slider) {
-        static_cast<tcGuiSlider *>(object)->setValue(value);
+    if (tcValueControl *control = object ? object->valueControl() : nullptr) {
+        control->setValue(value);
     }
 }
 

@@ -14,7 +14,7 @@ namespace tcControlAccess {
 void connect_notifications(tcGuiObject *object);
 void disconnect_notifications(tcGuiObject *object);
 
-// Knobs, navigation knobs and sliders.
+// Knobs, navigation knobs, knob-combos and sliders: their tcValueControl.
 bool is_value_control(const tcGuiObject *object);
 void set_range(tcGuiObject *object, int minimum, int maximum);
 void set_value(tcGuiObject *object, int value);

@@ -11,6 +11,7 @@
 #include "tcGuiGrHistory.h"
 #include "tcIniStore.h"
 #include "tcLiveSettings.h"
+#include "tcMeterBlock.h"
 #include "tcPEQDragger.h"
 #include "tcPanelAccess.h"
 #include "tcParamCatalogue.h"
@@ -28,16 +29,6 @@ namespace {
 constexpr QRgb QuickSaveOnColour = 0xFF60E060;
 constexpr QRgb QuickSaveOffColour = 0xFFFFFFFF;
 
-// Meter block layout: per-channel fields of four bytes, channels A to D.
-constexpr int InputLevelOffset = 61;
-constexpr int InputPeakOffset = 65;
-constexpr int OutputLevelOffset = 69;
-constexpr int OutputPeakOffset = 73;
-constexpr int ExpanderOffset = 77;
-constexpr int DeesserOffset = 81;
-constexpr int CompressorOffset = 85;
-constexpr int StatusOffset = 93;
-constexpr int MeterBlockSize = 98;
 // Bars fed per meter at most; the program gives every meter room for 6.
 constexpr int MaxBars = 64;
 // Meter bytes: a quarter of a decibel a step below full scale (255), or below no reduction.
@@ -668,11 +659,12 @@ void tcControlGroupMain::show_meters(const uint8_t *block)
         int number;
         int levels;
         int peaks; // -1: no peak markers
-    } meters[] = {{tcCtl::MeterInp, InputLevelOffset, InputPeakOffset},
-                  {tcCtl::MeterExp, ExpanderOffset, -1},
-                  {tcCtl::MeterDees, DeesserOffset, -1},
-                  {tcCtl::MeterComp, CompressorOffset, -1},
-                  {tcCtl::MeterOut, OutputLevelOffset, OutputPeakOffset}};
+    } meters[] = {
+        {tcCtl::MeterInp, tcMeterBlock::InputLevelOffset, tcMeterBlock::InputPeakOffset},
+        {tcCtl::MeterExp, tcMeterBlock::ExpanderOffset, -1},
+        {tcCtl::MeterDees, tcMeterBlock::DeesserOffset, -1},
+        {tcCtl::MeterComp, tcMeterBlock::CompressorOffset, -1},
+        {tcCtl::MeterOut, tcMeterBlock::OutputLevelOffset, tcMeterBlock::OutputPeakOffset}};
     for (const auto &meter : meters) {
         if (tcGuiObject *object = find_object(meter.number, tcGuiKind::Meter)) {
             // A meter reads one byte per bar from the viewed channel on; bytes past the end of
@@ -683,10 +675,10 @@ void tcControlGroupMain::show_meters(const uint8_t *block)
             std::fill(peaks, peaks + MaxBars, uint8_t(255));
             const uint8_t overloads[MaxBars] = {};
             for (int i = 0; i < bars; ++i) {
-                if (meter.levels + c + i < MeterBlockSize) {
+                if (meter.levels + c + i < tcMeterBlock::Size) {
                     levels[i] = block[meter.levels + c + i];
                 }
-                if (meter.peaks >= 0 && meter.peaks + c + i < MeterBlockSize) {
+                if (meter.peaks >= 0 && meter.peaks + c + i < tcMeterBlock::Size) {
                     peaks[i] = block[meter.peaks + c + i];
                 }
             }
@@ -696,7 +688,8 @@ void tcControlGroupMain::show_meters(const uint8_t *block)
     // The block carries every channel's limiter state; keep them all, so that a channel
     // switch shows the new channel's state at once.
     for (int channel = 0; channel < ChannelCount; ++channel) {
-        m_limiterActing[channel] = (block[StatusOffset + channel] & LimiterBit) != 0;
+        m_limiterActing[channel] =
+            (block[tcMeterBlock::StatusOffset + channel] & tcMeterBlock::LimiterBit) != 0;
     }
     show_limiter_lamp();
     show_dynamics(block);
@@ -706,7 +699,7 @@ void tcControlGroupMain::show_dynamics(const uint8_t *block)
 {
     const int c = viewed_channel();
     if (m_dynGraph) {
-        const uint8_t input = block[InputLevelOffset + c];
+        const uint8_t input = block[tcMeterBlock::InputLevelOffset + c];
         // A level at the bottom of the meter's scale is no signal: the point stays a moment
         // where the last signal put it, then fades.
         if (input == 0) {
@@ -714,8 +707,8 @@ void tcControlGroupMain::show_dynamics(const uint8_t *block)
         } else {
             // Where the wide-band stages put the level: the de-esser works on its band only.
             const double in = level_of(input);
-            const double out = in - reduction_of(block[ExpanderOffset + c]) -
-                               reduction_of(block[CompressorOffset + c]);
+            const double out = in - reduction_of(block[tcMeterBlock::ExpanderOffset + c]) -
+                               reduction_of(block[tcMeterBlock::CompressorOffset + c]);
             m_dynGraph->setOperatingPoint(in, out);
         }
     }
@@ -724,12 +717,12 @@ void tcControlGroupMain::show_dynamics(const uint8_t *block)
         for (int channel = 0; channel < ChannelCount; ++channel) {
             tcGuiGrHistory::Sample &s = samples[channel];
             s.reduction[tcGuiGrHistory::Expander] =
-                float(reduction_of(block[ExpanderOffset + channel]));
+                float(reduction_of(block[tcMeterBlock::ExpanderOffset + channel]));
             s.reduction[tcGuiGrHistory::Deesser] =
-                float(reduction_of(block[DeesserOffset + channel]));
+                float(reduction_of(block[tcMeterBlock::DeesserOffset + channel]));
             s.reduction[tcGuiGrHistory::Compressor] =
-                float(reduction_of(block[CompressorOffset + channel]));
-            s.level = float(level_of(block[OutputLevelOffset + channel]));
+                float(reduction_of(block[tcMeterBlock::CompressorOffset + channel]));
+            s.level = float(level_of(block[tcMeterBlock::OutputLevelOffset + channel]));
         }
         m_history->addBlock(samples, ChannelCount);
     }

@@ -22,7 +22,6 @@ class tcControlGroupMain : public tcControlGroup
 
 public:
     static constexpr int ChannelCount = 4;
-    static constexpr int LimiterBit = 8;
     static constexpr int DefaultPlotHeight = 250;
     // The input gain display shows the parameter plus this offset (0.0 dB to 80.0 dB).
     static constexpr int InputGainOffset = 10;

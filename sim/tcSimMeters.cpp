@@ -1,26 +1,14 @@
 #include "tcSimMeters.h"
 
 #include "tcDynamicsCurve.h"
+#include "tcMeterBlock.h"
 #include "tcSettings.h"
 #include "tcSimUnit.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
-constexpr char kTag[16] = "88Q9METERMSG_\0\0";
-constexpr int TypeOffset = 16;
-constexpr int InputLevelOffset = 61;
-constexpr int InputPeakOffset = 65;
-constexpr int OutputLevelOffset = 69;
-constexpr int OutputPeakOffset = 73;
-constexpr int ExpanderOffset = 77;
-constexpr int DeesserOffset = 81;
-constexpr int CompressorOffset = 85;
-constexpr int StatusOffset = 93;
-constexpr uint8_t LimiterBit = 8;
-
 constexpr double Silence = -120.0;
 constexpr double LimiterCeiling = -1.0;
 constexpr int PeakHoldTicks = 10;
@@ -138,10 +126,9 @@ void tcSimMeters::hold_peak(double level, double &peak, int &hold)
 
 void tcSimMeters::next_block(const tcSimUnit &unit, uint8_t *block)
 {
-    std::memset(block, 0, BlockSize);
-    std::memcpy(block, kTag, sizeof kTag);
-    block[TypeOffset] = 3;
+    tcMeterBlock::start(block);
     std::uniform_real_distribution<double> sibilance(0.0, 10.0);
+    namespace mb = tcMeterBlock;
     for (int c = 0; c < Channels; ++c) {
         Talker &t = m_talkers[size_t(c)];
         advance(t);
@@ -149,13 +136,13 @@ void tcSimMeters::next_block(const tcSimUnit &unit, uint8_t *block)
             process(unit.channel(c), t.envelope, sibilance(m_random), &t.gains, TickMs);
         hold_peak(levels.input, t.inputPeak, t.inputHold);
         hold_peak(levels.output, t.outputPeak, t.outputHold);
-        block[InputLevelOffset + c] = level_byte(levels.input);
-        block[InputPeakOffset + c] = level_byte(t.inputPeak);
-        block[OutputLevelOffset + c] = level_byte(levels.output);
-        block[OutputPeakOffset + c] = level_byte(t.outputPeak);
-        block[ExpanderOffset + c] = reduction_byte(levels.expander);
-        block[DeesserOffset + c] = reduction_byte(levels.deesser);
-        block[CompressorOffset + c] = reduction_byte(levels.compressor);
-        block[StatusOffset + c] = levels.limiting ? LimiterBit : 0;
+        block[mb::InputLevelOffset + c] = level_byte(levels.input);
+        block[mb::InputPeakOffset + c] = level_byte(t.inputPeak);
+        block[mb::OutputLevelOffset + c] = level_byte(levels.output);
+        block[mb::OutputPeakOffset + c] = level_byte(t.outputPeak);
+        block[mb::ExpanderOffset + c] = reduction_byte(levels.expander);
+        block[mb::DeesserOffset + c] = reduction_byte(levels.deesser);
+        block[mb::CompressorOffset + c] = reduction_byte(levels.compressor);
+        block[mb::StatusOffset + c] = levels.limiting ? mb::LimiterBit : 0;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tcMeterBlock.h"
+
 #include <array>
 #include <cstdint>
 #include <random>
@@ -13,8 +15,8 @@ class tcSimUnit;
 class tcSimMeters
 {
 public:
-    static constexpr int BlockSize = 98;
-    static constexpr int Channels = 4;
+    static constexpr int BlockSize = tcMeterBlock::Size;
+    static constexpr int Channels = tcMeterBlock::Channels;
     static constexpr int TickMs = 100;
 
     // Levels of one channel in dB (full scale 0) and gain reductions in dB (positive).

@@ -3,6 +3,7 @@
 #include "tcPresetNames.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,17 +52,15 @@ CPresetRenameDlg::CPresetRenameDlg(int mode, QWidget *parent) : QDialog(parent)
     nameRow->addWidget(label);
     nameRow->addWidget(m_edit);
     layout->addLayout(nameRow);
-    auto *buttons = new QHBoxLayout;
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    auto *buttons = new QDialogButtonBox(this);
+    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     m_ok->setObjectName(QStringLiteral("okButton"));
     m_ok->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    layout->addLayout(buttons);
-    connect(m_ok, &QPushButton::clicked, this, &CPresetRenameDlg::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &CPresetRenameDlg::reject);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CPresetRenameDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CPresetRenameDlg::reject);
 
     label->setBuddy(m_edit);
     // Wide enough for the whole title (a window manager cuts a long one down to "R...") and for

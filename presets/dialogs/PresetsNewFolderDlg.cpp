@@ -3,6 +3,7 @@
 #include "tcPresetNames.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,17 +30,15 @@ PresetsNewFolderDlg::PresetsNewFolderDlg(QWidget *parent) : QDialog(parent)
     nameRow->addWidget(label);
     nameRow->addWidget(m_edit);
     layout->addLayout(nameRow);
-    auto *buttons = new QHBoxLayout;
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("okButton"));
     ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &PresetsNewFolderDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &PresetsNewFolderDlg::reject);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("cancelButton"));
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &PresetsNewFolderDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &PresetsNewFolderDlg::reject);
     resize(271, 73);
 }
 

@@ -4,6 +4,7 @@
 #include "tcPresetTable.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,19 +57,15 @@ tcPresetSaveDlg::tcPresetSaveDlg(int mode, int slotNumber, QWidget *parent,
     grid->addWidget(m_replaces, 2, 0, 1, 2);
     grid->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 3, 0);
     outer->addLayout(grid);
-    auto *buttons = new QVBoxLayout;
-    buttons->setSpacing(6);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    auto *buttons = new QDialogButtonBox(Qt::Vertical, this);
+    QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("okButton"));
     ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    outer->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &tcPresetSaveDlg::OkClicked);
-    connect(cancel, &QPushButton::clicked, this, &tcPresetSaveDlg::reject);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("cancelButton"));
+    outer->addWidget(buttons, 0, Qt::AlignTop);
+    connect(buttons, &QDialogButtonBox::accepted, this, &tcPresetSaveDlg::OkClicked);
+    connect(buttons, &QDialogButtonBox::rejected, this, &tcPresetSaveDlg::reject);
 
     if (m_mode == Processor) {
         setWindowTitle(QStringLiteral("Save as Preset in Q9"));

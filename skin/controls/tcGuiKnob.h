@@ -1,11 +1,12 @@
 #pragma once
 
 #include "tcGuiObject.h"
+#include "tcValueControl.h"
 
 #include <cstdint>
 
 // A rotary control drawn from a strip of knob positions, with an optional ring of lights.
-class tcGuiKnob : public tcGuiObject
+class tcGuiKnob : public tcGuiObject, public tcValueControl
 {
 public:
     // Ring styles in the order of their skin keywords.
@@ -29,6 +30,7 @@ public:
     bool tracksHover() const override;
     bool ownValue(int &value, int &minimum, int &maximum) const override;
     void moveTo(int position) override;
+    tcValueControl *valueControl() override { return this; }
 
     int ringStyle() const { return m_ringStyle; }
     void setRingStyle(int style) { m_ringStyle = style; }
@@ -40,16 +42,16 @@ public:
     // Owner operations. The range is stored as given; the value is clamped when it next changes.
     void setMinimum(int n) { m_minimum = n; }
     void setMaximum(int n) { m_maximum = n; }
-    void setRange(int minimum, int maximum)
+    void setRange(int minimum, int maximum) override
     {
         m_minimum = minimum;
         m_maximum = maximum;
     }
     // Clamped to the range; no notification.
-    void setValue(int n);
-    int value() const { return m_value; }
+    void setValue(int n) override;
+    int value() const override { return m_value; }
     uint32_t ringMask() const { return m_ringMask; }
-    void setValueChanged(tcValueFn fn) { m_valueChanged = fn; }
+    void setValueChanged(tcValueFn fn) override { m_valueChanged = fn; }
 
     // The ring style named by a skin keyword ("SIMPLE" ... "RING_PAN"); -1 for any other text.
     static int ringStyleOf(const char *keyword);

@@ -39,6 +39,13 @@ public:
     bool wraps() const { return m_wrap; }
     void setWrap(bool on) { m_wrap = on; }
 
+    // As a value control the position is the committed item's index: the list is the range, a
+    // new value commits an item without a report, and a commit by the user is the move reported.
+    void setRange(int, int) override {}
+    void setValue(int n) override { setIndex(n, false); }
+    int value() const override { return m_committed; }
+    void setValueChanged(tcValueFn fn) override { m_committedFn = fn; }
+
     // Owner operations.
     void setItems(std::vector<tcString> items);
     const std::vector<tcString> &items() const { return m_items; }

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "tcGuiObject.h"
+#include "tcValueControl.h"
 
 // A linear control: a thumb moving along a rail, vertical unless "direction" is "horz".
-class tcGuiSlider : public tcGuiObject
+class tcGuiSlider : public tcGuiObject, public tcValueControl
 {
 public:
     tcGuiSlider(tcBench *bench, const tcString &name);
@@ -20,18 +21,19 @@ public:
     bool tracksHover() const override;
     bool ownValue(int &value, int &minimum, int &maximum) const override;
     void moveTo(int position) override;
+    tcValueControl *valueControl() override { return this; }
 
     // Owner operations. The range is stored as given; the value is clamped when it next changes.
     void setMinimum(int n) { m_minimum = n; }
     void setMaximum(int n) { m_maximum = n; }
-    void setRange(int minimum, int maximum)
+    void setRange(int minimum, int maximum) override
     {
         m_minimum = minimum;
         m_maximum = maximum;
     }
-    void setValue(int n);
-    int value() const { return m_value; }
-    void setValueChanged(tcValueFn fn) { m_valueChanged = fn; }
+    void setValue(int n) override;
+    int value() const override { return m_value; }
+    void setValueChanged(tcValueFn fn) override { m_valueChanged = fn; }
 
     int thumbWidth() const { return m_thumbWidth; }
     int thumbHeight() const { return m_thumbHeight; }

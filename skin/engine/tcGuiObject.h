@@ -18,6 +18,7 @@ class tcBench;
 class tcGuiFrame;
 class tcGuiImage;
 class tcGuiLabel;
+class tcValueControl;
 struct tcSkinFont;
 
 // Kind codes of the skin objects; lookups by kind and the binding code compare them.
@@ -178,6 +179,12 @@ public:
     virtual bool ownValue(int &value, int &minimum, int &maximum) const;
     // Moves a value control to a position as a drag would: the owner is told when it changed.
     virtual void moveTo(int position);
+    // The range, position and move report of a knob, slider or knob-combo; none for other kinds.
+    virtual tcValueControl *valueControl() { return nullptr; }
+    const tcValueControl *valueControl() const
+    {
+        return const_cast<tcGuiObject *>(this)->valueControl();
+    }
     // 1 checked, 0 not checked, -1 for kinds that cannot be checked.
     virtual int checkState() const;
     virtual void paint(QPainter &painter);

@@ -4,6 +4,7 @@
 #include "tcSkinPacker.h"
 #include "tcSkinUnpacker.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -31,8 +32,9 @@ tcSkinDlg::tcSkinDlg(QWidget *parent, int flags, const QString &skinsFolder,
     resize(258, 217);
 
     m_list = new QListWidget(this);
-    m_ok = new QPushButton(QStringLiteral("Ok"), this);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto *box = new QDialogButtonBox(Qt::Vertical, this);
+    m_ok = box->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole);
+    m_cancel = box->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     m_showFolders = new QPushButton(QStringLiteral("Show Folders"), this);
     m_showFiles = new QPushButton(QStringLiteral("Show Files"), this);
     m_unpack = new QPushButton(QStringLiteral("Un-Pack"), this);
@@ -44,7 +46,8 @@ tcSkinDlg::tcSkinDlg(QWidget *parent, int flags, const QString &skinsFolder,
     layout->addWidget(m_list);
     auto *buttons = new QVBoxLayout;
     buttons->setSpacing(6);
-    for (QPushButton *button : {m_ok, m_cancel, m_showFolders, m_showFiles, m_unpack, m_pack}) {
+    buttons->addWidget(box);
+    for (QPushButton *button : {m_showFolders, m_showFiles, m_unpack, m_pack}) {
         buttons->addWidget(button);
     }
     buttons->addStretch();
@@ -55,8 +58,8 @@ tcSkinDlg::tcSkinDlg(QWidget *parent, int flags, const QString &skinsFolder,
     setTabOrder(m_showFiles, m_unpack);
     setTabOrder(m_unpack, m_pack);
 
-    connect(m_ok, &QPushButton::clicked, this, &tcSkinDlg::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &tcSkinDlg::reject);
+    connect(box, &QDialogButtonBox::accepted, this, &tcSkinDlg::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &tcSkinDlg::reject);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &tcSkinDlg::accept);
     connect(m_showFolders, &QPushButton::clicked, this, [this] { showFiles(false); });
     connect(m_showFiles, &QPushButton::clicked, this, [this] { showFiles(true); });

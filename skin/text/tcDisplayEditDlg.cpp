@@ -6,6 +6,7 @@
 #include "tcSkinTables.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -146,26 +147,23 @@ tcDisplayEditDlg::tcDisplayEditDlg(QWidget *parent, const tcEditOptions &options
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("message"));
     m_message->setWordWrap(true);
-    m_ok = new QPushButton(QStringLiteral("Ok"), this);
+    auto *buttons = new QDialogButtonBox(this);
+    m_ok = buttons->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole);
     m_ok->setDefault(true);
     m_ok->setAutoDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     m_cancel->setAutoDefault(false);
 
     auto *entry = new QHBoxLayout;
     entry->addWidget(m_field, 1);
     entry->addWidget(m_unit);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_ok);
     auto *rows = new QVBoxLayout(this);
     rows->addLayout(entry);
     rows->addWidget(m_message);
-    rows->addLayout(buttons);
+    rows->addWidget(buttons);
 
-    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_field, &QLineEdit::textChanged, this, [this] { check(false); });
     applyLook(look);
     check(false);
