@@ -60,6 +60,12 @@ void tcConnectionLifecycle::shutDown()
         *timer = nullptr;
     }
     drop();
+    // The window frees the meter store next. A meter request queued by a login that completed
+    // just before the close (the first request of a connection is queued) must find none: it
+    // would otherwise lock a freed mutex, and the program would never end.
+    m_context.meters = nullptr;
+    m_context.model.meters = nullptr;
+    m_shutDown = true;
 }
 
 void tcConnectionLifecycle::setOnLine(bool on, const tcDeviceInfo *device)
@@ -67,7 +73,7 @@ void tcConnectionLifecycle::setOnLine(bool on, const tcDeviceInfo *device)
     m_wanted = on;
     m_noAnswer = false;
     drop();
-    if (!on || !device) {
+    if (!on || !device || m_shutDown) {
         return;
     }
     if (!tcDeviceInfo::isValidAddress(device->ipAddress())) {

@@ -71,7 +71,8 @@ public:
     // Logs in with a password typed after a rejection; once the processor takes it,
     // sig_password_accepted hands it back to be remembered (or forgotten).
     void loginWith(uint32_t number, bool remember);
-    // Teardown: stops the timers and drops the interface.
+    // Teardown: stops the timers, drops the interface and lets go of the meter store; the
+    // lifecycle connects no more.
     void shutDown();
 
     tcVersionRecord versionRecord() const;
@@ -134,6 +135,8 @@ private:
     Context m_context;
     tcConnectionState m_state = tcConnectionState::Idle;
     bool m_wanted = false;
+    // After shutDown nothing connects again.
+    bool m_shutDown = false;
     // Set when the link was closed because the processor stopped answering; kept until it
     // answers again or on-line mode changes.
     bool m_noAnswer = false;

@@ -57,7 +57,20 @@ for run in $(seq "$runs"); do
         sleep 0.02
     done
     if [ -z "$ended" ]; then
-        echo "run $run (close after ${delay} ms): the program did not exit"
+        if [ -z "$closed_at" ]; then
+            state="its window never showed"
+        elif [ -n "$gone_since" ]; then
+            state="its window was gone for $(( (step - gone_since) / 50 )) s"
+        else
+            state="its window stayed through every close"
+        fi
+        echo "run $run (close after ${delay} ms): the program did not exit; $state"
+        # Where it waits, for whoever reads the failure.
+        if command -v gdb >/dev/null 2>&1; then
+            gdb -p "$q9pid" -batch -ex "thread apply all bt 12" 2>/dev/null |
+                grep -E '^(Thread|#)' | head -n 80
+        fi
+        tail -n 20 "$work/q9-$run.log"
         failures=$((failures + 1))
         kill -9 "$q9pid" 2>/dev/null
         wait "$q9pid" 2>/dev/null

@@ -34,6 +34,7 @@ private slots:
     void lifecycleRefusesWhatItCannotReach_data();
     void lifecycleRefusesWhatItCannotReach();
     void lifecycleLogsInAndFollowsTheProcessor();
+    void lifecycleShutDownAfterLoginLeavesTheMeterStore();
 
 private:
     std::unique_ptr<tcSimServer> m_sim;
@@ -226,6 +227,30 @@ void tst_Collaborators::lifecycleLogsInAndFollowsTheProcessor()
     QCOMPARE(online.count(), 2);
     QCOMPARE(model.texts.status(), QStringLiteral("Offline"));
     QCOMPARE(model.texts.statusAttribute(), int(tcStatusTexts::Plain));
+}
+
+void tst_Collaborators::lifecycleShutDownAfterLoginLeavesTheMeterStore()
+{
+    // The window closes between a login and the first meter request, which is queued: the
+    // request must not reach the meter store, which the window's teardown frees.
+    QTemporaryDir dir;
+    Model model;
+    auto lifecycle = model.lifecycle();
+    bool shut = false;
+    connect(lifecycle.get(), &tcConnectionLifecycle::sig_logged_in, this, [&] {
+        lifecycle->shutDown();
+        shut = true;
+    });
+    tcDeviceInfo device(dir.path(), QStringLiteral("Studio"));
+    device.setIpAddress(QStringLiteral("127.0.0.1"));
+    lifecycle->setOnLine(true, &device);
+    QTRY_VERIFY(shut);
+    QCoreApplication::sendPostedEvents(lifecycle.get(), QEvent::MetaCall);
+    QCOMPARE(model.meters.request_counter(), 0);
+    QVERIFY(!lifecycle->processorInterface());
+    // And nothing connects again.
+    lifecycle->setOnLine(true, &device);
+    QVERIFY(!lifecycle->processorInterface());
 }
 
 QTEST_MAIN(tst_Collaborators)
