@@ -67,6 +67,12 @@ tcApIface *tcLinkProbe::open(uint16_t port, const char *address)
     return m_owned.get();
 }
 
+bool tcLinkProbe::send_marker()
+{
+    tcApIface *current = iface();
+    return current && current->send_meter_request(0xA5) == 0;
+}
+
 void tcLinkProbe::close_iface()
 {
     m_iface.store(nullptr);

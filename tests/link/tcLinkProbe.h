@@ -51,6 +51,10 @@ public:
     // Clears the current pointer first, then deletes the interface, as the main window does.
     void close_iface();
     tcApIface *iface() const { return m_iface.load(); }
+    // Sends a meter request as a marker. Frames leave in the order they are sent, so once the
+    // other end has the marker it has everything sent before it: a test that shows that nothing
+    // was sent waits for the marker, not for a while. False when it could not be sent.
+    bool send_marker();
 
     tcQTcpCallbacks callbacks();
     tcApIfaceModel model();

@@ -303,9 +303,13 @@ void tst_packageFlows::installIntoTheSimulator()
     // Answering No installs nothing.
     QVERIFY(writeFile(panel.chosen, fppFile({fppEntry(3, "Not Wanted", 5)})));
     boxes.answer = QMessageBox::No;
+    const int stores = sim->stats().count(PSET_MSG);
     fpp_install_flow(pane, *panel.transfer);
     QCOMPARE(boxes.texts.size(), 2);
-    QTest::qWait(50);
+    const int requests = sim->stats().meterRequests;
+    QVERIFY(panel.probe.send_marker());
+    QTRY_COMPARE(sim->stats().meterRequests, requests + 1);
+    QCOMPARE(sim->stats().count(PSET_MSG), stores);
     QCOMPARE(nameOf(sim->unit().preset_summary(3)), QByteArray("Newsreader"));
 }
 
@@ -353,7 +357,8 @@ void tst_packageFlows::aPackageThatCannotBeInstalledSendsNothing()
                                                  "package\n");
     QCOMPARE(boxes.texts,
              QStringList{head + panel.chosen + (text.isEmpty() ? QString() : "\n" + text)});
-    QTest::qWait(50);
+    QVERIFY(panel.probe.send_marker());
+    QTRY_COMPARE(framesWithId(peer, METER_REQ_MSG), 1);
     QCOMPARE(framesWithId(peer, PSET_MSG), 0);
     QCOMPARE(framesWithId(peer, PSET_SUM_MSG), 0);
     QCOMPARE(framesWithId(peer, PSET_LOCK_MSG), 0);

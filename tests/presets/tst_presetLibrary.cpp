@@ -7,6 +7,7 @@
 #include "tcGrabPushProgress.h"
 #include "tcIniStore.h"
 #include "tcLinkProbe.h"
+#include "tcMsgIds.h"
 #include "tcPDlgArcBox.h"
 #include "tcPDlgFavFilesBox.h"
 #include "tcPDlgFavFoldersBox.h"
@@ -619,8 +620,7 @@ void tst_presetLibrary::reportsStopAtTheFirstPresetThatDoesNotArrive()
     rig.selectSlots({0, 1, 2});
     sim->mutable_options().stall = true;
     Boxes boxes;
-    QElapsedTimer clock;
-    clock.start();
+    const int requests = sim->stats().count(PSET_REQ_MSG);
     QMenuBar *bar = rig.dialog->menuBar();
     QAction *view = nullptr;
     for (QAction *a : bar->actions()) {
@@ -632,9 +632,9 @@ void tst_presetLibrary::reportsStopAtTheFirstPresetThatDoesNotArrive()
     onNextMenu([](QMenu *menu) { clickEntry(menu, "Settings..."); });
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(view).center());
     QTRY_COMPARE(boxes.seen.size(), 1);
-    QTest::qWait(1000);
-    QCOMPARE(boxes.seen.size(), 1);
-    QVERIFY(clock.elapsed() < 1000 + 3 * 400);
+    // One wait: the box comes after every wait of the report, and each wait follows a request,
+    // so a report that went on after the first silence would have asked three times by now.
+    QCOMPARE(sim->stats().count(PSET_REQ_MSG), requests + 1);
     QCOMPARE(boxes.seen.first().title, QStringLiteral("Preset Transfer"));
     const QStringList lines = boxes.seen.first().text.split('\n');
     QCOMPARE(lines.size(), 3 + 3);
@@ -669,11 +669,9 @@ void tst_presetLibrary::aReportWaitIsModalAndCanBeCancelled()
         }
     });
     cancel.start(20);
-    QElapsedTimer clock;
-    clock.start();
     rig.arc()->actionDiff()->trigger();
+    // The box says the transfer was cancelled, not that the preset never came.
     QTRY_COMPARE(boxes.seen.size(), 1);
-    QVERIFY(clock.elapsed() < 5000);
     QVERIFY(modalWhileWaiting);
     QCOMPARE(boxes.seen.first().text,
              QStringLiteral("The transfer was cancelled.\nThese presets were not fetched from the "
@@ -695,7 +693,9 @@ void tst_presetLibrary::deleteIsRefusedForLockedSlots()
     QVERIFY(arc->actionDelete()->isEnabled());
     key(arc, Qt::Key_Delete);
     QVERIFY(boxes.sawText("One or more of the selected presets is locked."));
-    QTest::qWait(50);
+    const int requests = sim->stats().meterRequests;
+    QVERIFY(rig.probe.send_marker());
+    QTRY_COMPARE(sim->stats().meterRequests, requests + 1);
     QVERIFY(sim->unit().preset_summary(5).used);
     QVERIFY(sim->unit().preset_summary(6).used);
 

@@ -541,7 +541,8 @@ void tst_presetTransfer::pasteOntoALockedSlotStoresNothing()
     QCOMPARE(panel.transfer->pset_store_list(nullptr, list, 78), -1);
     QCOMPARE(box.title, QStringLiteral("Preset Paste"));
     QCOMPARE(box.text, QStringLiteral("One or more of the destination presets is locked."));
-    QTest::qWait(50);
+    QVERIFY(panel.probe.send_marker());
+    QTRY_COMPARE(framesWithId(peer, METER_REQ_MSG).size(), 1);
     QVERIFY(framesWithId(peer, PSET_MSG).isEmpty());
     QVERIFY(framesWithId(peer, PSET_SUM_MSG).isEmpty());
 }
@@ -594,7 +595,8 @@ void tst_presetTransfer::lockRules()
         QCOMPARE(box.text, warning);
     }
     if (sentState < 0) {
-        QTest::qWait(50);
+        QVERIFY(panel.probe.send_marker());
+        QTRY_COMPARE(framesWithId(peer, METER_REQ_MSG).size(), 1);
         QVERIFY(framesWithId(peer, PSET_LOCK_MSG).isEmpty());
     } else {
         QTRY_COMPARE(framesWithId(peer, PSET_LOCK_MSG).size(), 1);
@@ -624,7 +626,8 @@ void tst_presetTransfer::deleteRefusesLockedSelections()
     QTRY_COMPARE(framesWithId(peer, PSET_DELETE_MSG).size(), 2);
     box.arm(QMessageBox::No);
     panel.transfer->pset_delete_slots(nullptr, {3});
-    QTest::qWait(50);
+    QVERIFY(panel.probe.send_marker());
+    QTRY_COMPARE(framesWithId(peer, METER_REQ_MSG).size(), 1);
     QCOMPARE(framesWithId(peer, PSET_DELETE_MSG).size(), 2);
 }
 

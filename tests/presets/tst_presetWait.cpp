@@ -305,8 +305,11 @@ void tst_presetWait::slotsOutOfRangeAndNoLinkFailAtOnce()
     QCOMPARE(l.probe.grabber.grab_preset(l.source, 255, &values, 5000), -1);
     QCOMPARE(l.probe.grabber.grab_preset(l.source, 80, &values, 5000), -1);
     QCOMPARE(l.probe.pusher.push_preset(l.source, 80, values, PSET_SUMMARY(), 5000), -1);
-    QTest::qWait(50);
-    QVERIFY(l.peer.received().isEmpty());
+    // The marker is the first and only frame to arrive.
+    QVERIFY(l.probe.send_marker());
+    QTRY_COMPARE(l.peer.frames().size(), 1);
+    QCOMPARE(uint16_t(uint8_t(l.peer.frames()[0][4]) | uint8_t(l.peer.frames()[0][5]) << 8),
+             uint16_t(METER_REQ_MSG));
     const tcIfaceSource none = [] { return static_cast<tcApIface *>(nullptr); };
     QCOMPARE(l.probe.grabber.grab_preset(none, 3, &values, 5000), -1);
     QCOMPARE(l.probe.pusher.push_preset(none, 3, values, PSET_SUMMARY(), 5000), -1);
