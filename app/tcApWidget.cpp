@@ -105,6 +105,7 @@ void tcApWidget::initialise(const tcStartOptions &options)
     const tcStartProcessor start =
         tcStartProcessor::choose(m_commandLine, *m_devices, *m_mainStore, m_folders.maps);
     m_texts->setDevice(start.name, tcStatusTexts::Plain);
+    m_offline->followDevice(); // its held edits show before the first connection
     m_connection->setWanted(start.onLine);
     followQuickSaveSlot();
     centreOnScreen();
@@ -154,6 +155,15 @@ void tcApWidget::buildMenu()
     }
     first->addSeparator();
     first->addAction(QStringLiteral("Processor Labels..."), this, &tcApWidget::slot_tabs_options);
+    first->addSeparator();
+    first->addAction(QStringLiteral("Save Snapshot..."), this,
+                     [this] { snapshots()->saveSnapshot(); });
+    first->addAction(QStringLiteral("Open Snapshot..."), this,
+                     [this] { snapshots()->openSnapshot(); });
+    first->addAction(QStringLiteral("Compare with Unit..."), this,
+                     [this] { snapshots()->compareWithUnit(); });
+    first->addAction(QStringLiteral("Restore Snapshot..."), this,
+                     [this] { snapshots()->restoreToUnit(); });
     first->addSeparator();
     first->addAction(QStringLiteral("Exit"), this, &tcApWidget::slot_exitMenu);
 
@@ -228,7 +238,14 @@ void tcApWidget::createCollaborators()
     skin.folders = &m_folders;
     skin.store = m_mainStore.get();
     skin.meters = m_meterStore.get();
-    skin.panel = {m_live.get(), m_globals.get(), m_mainStore.get(), m_quickSave.get(), this};
+    skin.panel.live = m_live.get();
+    skin.panel.globals = m_globals.get();
+    skin.panel.store = m_mainStore.get();
+    skin.panel.quickSave = m_quickSave.get();
+    skin.panel.dialogParent = this;
+    skin.panel.pending = [this](int channel, uint16_t id) {
+        return m_offline && m_offline->isPending(channel, id);
+    };
     skin.device = [this]() -> const tcDeviceInfo * {
         return m_devices ? m_devices->selected() : nullptr;
     };
@@ -298,6 +315,22 @@ void tcApWidget::createCollaborators()
             &tcPresetFlows::summaryChanged);
     connect(m_connection, &tcConnectionLifecycle::sig_logged_in, m_presets,
             &tcPresetFlows::checkPreset, q); // the preset name at once, not at the next check
+
+    tcOfflineFlows::Context offline;
+    offline.window = this;
+    offline.dataFolder = m_folders.data;
+    offline.live = m_live.get();
+    offline.globals = m_globals.get();
+    offline.router = m_router;
+    offline.connection = m_connection;
+    offline.texts = m_texts;
+    offline.transfer = m_presets->transfer();
+    offline.device = [this]() -> const tcDeviceInfo * {
+        return m_devices ? m_devices->selected() : nullptr;
+    };
+    offline.front = [this] { return mainGroup(); };
+    offline.goOffLine = [this] { setOnLineMode(false); };
+    m_offline = new tcOfflineFlows(std::move(offline), this);
 }
 
 void tcApWidget::followQuickSaveSlot()
@@ -345,6 +378,9 @@ void tcApWidget::setOnLineMode(bool on)
     if (m_mainStore) {
         m_mainStore->setInt("OPTIONS", "ONLINE", on ? 1 : 0);
         m_mainStore->flush();
+    }
+    if (m_offline) {
+        m_offline->onLineChosen(on);
     }
     const tcDeviceInfo *device = m_devices ? m_devices->selected() : nullptr;
     if (m_connection) {
@@ -461,6 +497,7 @@ void tcApWidget::slot_device_dlg()
         } else {
             m_devices->selectIndex(index);
         }
+        m_offline->followDevice();
         followQuickSaveSlot();
         if (const tcDeviceInfo *device = m_devices->selected()) {
             m_mainStore->setText("DEVICE", "name", local(device->name()).constData());
@@ -546,6 +583,9 @@ void tcApWidget::teardown()
     }
     m_onLineAction = nullptr;
     m_sizeMenu = nullptr;
+    if (m_offline) {
+        m_offline->shutDown(); // the snapshot work; marks not sent are held for the next start
+    }
     if (m_presets) {
         m_presets->shutDown(); // the take dialog and the transfer
     }

@@ -6,6 +6,7 @@
 #include "tcConnectionLifecycle.h"
 #include "tcFolders.h"
 #include "tcKWGuiWidget.h"
+#include "tcOfflineFlows.h"
 #include "tcPresetFlows.h"
 #include "tcSkinHost.h"
 #include "tcStatusTexts.h"
@@ -54,7 +55,8 @@ struct tcStartOptions
 //   tcChangeRouter         every parameter change to the processor and to the screen;
 //   tcSkinHost             the skin: loading, chooser, size, meters, animation;
 //   tcStatusTexts          the status, processor and preset texts;
-//   tcPresetFlows          Take, Save, the Library, factory presets, the preset name check.
+//   tcPresetFlows          Take, Save, the Library, factory presets, the preset name check;
+//   tcOfflineFlows         edits held while the processor cannot take them, unit snapshots.
 // The processor interface reports to it (tcApIfaceTarget, on the link's worker thread) and the
 // skin's front panel signals it; it hands both on to the collaborator concerned.
 class tcApWidget : public tcKWGuiWidget, public tcApIfaceTarget
@@ -100,6 +102,11 @@ public:
     tcSkinHost *skinHost() const { return m_skin; }
     tcStatusTexts *statusTexts() const { return m_texts; }
     tcPresetFlows *presetFlows() const { return m_presets; }
+    tcOfflineFlows *offlineFlows() const { return m_offline; }
+    // Edits held while the processor cannot take them, with the question after a reconnection.
+    tcOfflineEdits *offlineEdits() const { return m_offline ? m_offline->edits() : nullptr; }
+    // Unit snapshots: saved, opened and shown off line, compared with the unit, restored to it.
+    tcSnapshotWork *snapshots() const { return m_offline ? m_offline->snapshots() : nullptr; }
 
     tcApIface *processorInterface() const
     {
@@ -245,6 +252,7 @@ private:
     tcSkinHost *m_skin = nullptr;
     tcConnectionLifecycle *m_connection = nullptr;
     tcPresetFlows *m_presets = nullptr;
+    tcOfflineFlows *m_offline = nullptr;
 
     bool m_askingPassword = false;
     QMenu *m_menu = nullptr;

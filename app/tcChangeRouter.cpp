@@ -67,15 +67,44 @@ void tcChangeRouter::globalChanged(uint16_t id, uint8_t origin)
 
 void tcChangeRouter::sendSettings(int channel)
 {
-    if (tcApIface *iface = m_processor ? m_processor() : nullptr) {
-        iface->send_channel_values(channel);
+    if (m_hold.take && m_hold.take(channel)) {
+        return;
+    }
+    tcApIface *iface = m_processor ? m_processor() : nullptr;
+    if (!iface || channel < 0 || channel >= int(m_settingsToProcessor->record_count())) {
+        return;
+    }
+    // What the send takes; a send that fails loses it unless the hold keeps it.
+    std::vector<uint16_t> taken;
+    const tcParamCatalogue &catalogue = tcParamCatalogue::settings();
+    for (uint16_t id = catalogue.first_id(); id != ParamIdNone; id = catalogue.next_id(id)) {
+        if (m_settingsToProcessor->is_marked(uint16_t(channel), id)) {
+            taken.push_back(id);
+        }
+    }
+    if (iface->send_channel_values(channel) != 0 && m_hold.lost) {
+        m_hold.lost(channel, taken);
     }
 }
 
 void tcChangeRouter::sendGlobals()
 {
-    if (tcApIface *iface = m_processor ? m_processor() : nullptr) {
-        iface->send_global_values(*m_globalsToProcessor);
+    if (m_hold.take && m_hold.take(Globals)) {
+        return;
+    }
+    tcApIface *iface = m_processor ? m_processor() : nullptr;
+    if (!iface) {
+        return;
+    }
+    std::vector<uint16_t> taken;
+    const tcParamCatalogue &catalogue = tcParamCatalogue::globals();
+    for (uint16_t id = catalogue.first_id(); id != ParamIdNone; id = catalogue.next_id(id)) {
+        if (m_globalsToProcessor->is_marked(id)) {
+            taken.push_back(id);
+        }
+    }
+    if (iface->send_global_values(*m_globalsToProcessor) != 0 && m_hold.lost) {
+        m_hold.lost(Globals, taken);
     }
 }
 

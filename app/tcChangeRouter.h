@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class tcAPBench;
 class tcApIface;
@@ -42,6 +43,19 @@ public:
     }
     void setScreen(std::function<tcAPBench *()> screen) { m_screen = std::move(screen); }
 
+    // Where edits go that the processor cannot take now (off line, a snapshot shown, the
+    // question after a reconnection not answered yet). take() is asked before each send, with
+    // the channel or Globals: it takes the marks and returns true, or returns false to let the
+    // send go. A send that fails hands lost() the identifiers it had taken. Without a hold the
+    // marks stay for the next connection.
+    static constexpr int Globals = -1;
+    struct Hold
+    {
+        std::function<bool(int channel)> take;
+        std::function<void(int channel, const std::vector<uint16_t> &ids)> lost;
+    };
+    void setHold(Hold hold) { m_hold = std::move(hold); }
+
     // Any thread.
     void settingChanged(uint16_t id, uint16_t channel, uint8_t origin);
     void globalChanged(uint16_t id, uint8_t origin);
@@ -77,4 +91,5 @@ private:
     std::unique_ptr<tcGlobalsDirty> m_globalsToScreen;
     std::function<tcApIface *()> m_processor;
     std::function<tcAPBench *()> m_screen;
+    Hold m_hold;
 };

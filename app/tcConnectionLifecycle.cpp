@@ -346,7 +346,7 @@ void tcConnectionLifecycle::slot_disconnect()
     // A processor that stopped answering keeps its alarm until it answers again or the user
     // goes off line.
     if (m_noAnswer && m_wanted) {
-        if (!m_context.texts->status().startsWith(QStringLiteral("No answer"))) {
+        if (!m_context.texts->linkStatus().startsWith(QStringLiteral("No answer"))) {
             showNoAnswer(0);
         }
     } else {

@@ -20,6 +20,32 @@ bool tcStatusTexts::assign(Text &text, const QString &value, int attribute)
 
 void tcStatusTexts::setStatus(const QString &text, int attribute)
 {
+    m_link = Text{text, attribute};
+    showStatus();
+}
+
+void tcStatusTexts::setStatusNote(const QString &note)
+{
+    m_note = note;
+    showStatus();
+}
+
+void tcStatusTexts::setStatusInstead(const QString &text)
+{
+    m_instead = text;
+    showStatus();
+}
+
+void tcStatusTexts::showStatus()
+{
+    QString text = m_link.text;
+    int attribute = m_link.attribute;
+    if (!m_instead.isEmpty()) {
+        text = m_instead;
+        attribute = Plain;
+    } else if (!m_note.isEmpty()) {
+        text = QStringLiteral("%1, %2").arg(m_link.text.trimmed(), m_note);
+    }
     if (!assign(m_status, text, attribute)) {
         return;
     }

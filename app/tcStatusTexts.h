@@ -23,12 +23,20 @@ public:
     // front: the loaded skin's front panel, or none.
     explicit tcStatusTexts(std::function<tcControlGroupMain *()> front, QObject *parent = nullptr);
 
+    // The link's status.
     void setStatus(const QString &text, int attribute);
+    // What the status line says besides the link's status: a note after it ("2 changes not
+    // sent"), or, while the panel shows something other than the unit, a plain text in its
+    // place ("Snapshot: show"). Empty: none.
+    void setStatusNote(const QString &note);
+    void setStatusInstead(const QString &text);
     void setDevice(const QString &text, int attribute);
     void setPreset(const QString &text, int attribute);
     void setOnLineSwitch(bool on);
 
+    // The status line as shown, and the link's status alone.
     QString status() const { return m_status.text; }
+    QString linkStatus() const { return m_link.text; }
     int statusAttribute() const { return m_status.attribute; }
     QString device() const { return m_device.text; }
     QString preset() const { return m_preset.text; }
@@ -52,9 +60,13 @@ private:
     };
     // False when nothing changes.
     static bool assign(Text &text, const QString &value, int attribute);
+    void showStatus();
 
     std::function<tcControlGroupMain *()> m_front;
-    Text m_status{QStringLiteral("OffLine "), Plain};
+    Text m_link{QStringLiteral("OffLine "), Plain};
+    QString m_note;
+    QString m_instead;
+    Text m_status = m_link; // what the status line shows
     Text m_device{noText(), Plain};
     Text m_preset{noText(), Plain};
     bool m_onLine = false;

@@ -1,5 +1,7 @@
 #include "tcControlGroup.h"
 
+#include "tcGuiDisplay.h"
+
 #include "tcAPBench.h"
 #include "tcControlAccess.h"
 #include "tcGlobals.h"
@@ -271,6 +273,28 @@ void tcControlGroup::refresh_values()
     }
     for (const tcValueBinding *row = m_values; row->control != -1; ++row) {
         refresh_value_binding(*row);
+    }
+    refresh_pending_marks();
+}
+
+void tcControlGroup::show_pending(int displayNumber, uint16_t id)
+{
+    tcGuiObject *display = find_object(displayNumber, tcGuiKind::Display);
+    if (!display) {
+        return;
+    }
+    const int channel = is_global(id) ? -1 : viewed_channel();
+    const bool pending = m_context.pending && m_context.pending(channel, id);
+    tcControlAccess::set_display_state(display,
+                                       pending ? tcGuiDisplay::Pending : tcGuiDisplay::Normal);
+}
+
+void tcControlGroup::refresh_pending_marks()
+{
+    for (const tcValueBinding *row = m_values; row && row->control != -1; ++row) {
+        if (row->display != 0) {
+            show_pending(row->display, row->id);
+        }
     }
 }
 

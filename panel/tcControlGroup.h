@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +33,9 @@ struct tcPanelContext
     tcIniStore *store = nullptr;
     tcQuickSaveStore *quickSave = nullptr;
     QWidget *dialogParent = nullptr;
+    // Whether a parameter of a channel (or of the globals, channel -1) holds an edit the
+    // processor has not taken yet; its value display then shows the pending state.
+    std::function<bool(int channel, uint16_t id)> pending;
 };
 
 // Binds the objects of a loaded skin to parameters and commands: finds them by full name, gives
@@ -73,6 +78,9 @@ public:
     virtual void refresh_lists();
     virtual void refresh_knob_combos();
     virtual void refresh_values();
+    // Value displays of parameters with edits not sent show the pending state, the others the
+    // normal one.
+    virtual void refresh_pending_marks();
     virtual void button_clicked(int number);
     virtual void knob_moved(int number, int position);
     virtual void check_toggled(int number, bool state);
@@ -123,6 +131,7 @@ protected:
     void refresh_value_binding(const tcValueBinding &binding);
     void refresh_switch_binding(const tcSwitchBinding &binding);
     void show_container(int number, bool on);
+    void show_pending(int displayNumber, uint16_t id);
 
 private:
     tcAPBench &m_bench;

@@ -233,6 +233,12 @@ void tcControlGroupMain::refresh_input_gain_display()
     }
 }
 
+void tcControlGroupMain::refresh_pending_marks()
+{
+    tcControlGroup::refresh_pending_marks();
+    show_pending(tcCtl::InpGainDspy, tcParamId::InputGain);
+}
+
 QString tcControlGroupMain::input_gain_text(double shown)
 {
     return QString::asprintf("%0.1f dB", shown);

@@ -41,6 +41,7 @@ public:
     void value_control_changed(int number, int position) override;
     void switch_changed(int number, bool state) override;
     void refresh_switches() override;
+    void refresh_pending_marks() override;
     void button_clicked(int number) override;
     void knob_moved(int number, int position) override;
     void check_toggled(int number, bool state) override;

@@ -1240,6 +1240,8 @@ constexpr Attr displayColourAttrs[] = {{"fg", tcGuiDisplay::Fg, setDisplayColour
                                        {"fg_warn", tcGuiDisplay::FgWarn, setDisplayColour},
                                        {"bg_warn", tcGuiDisplay::BgWarn, setDisplayColour},
                                        {"frame", tcGuiDisplay::FrameColour, setDisplayColour},
+                                       {"fg_pending", tcGuiDisplay::FgPending, setDisplayColour},
+                                       {"bg_pending", tcGuiDisplay::BgPending, setDisplayColour},
                                        {nullptr, 0, nullptr}};
 
 constexpr Attr displayModeAttrs[] = {{"marquee", DisplayMarquee, setDisplayMode},

@@ -47,6 +47,9 @@ void tcGuiDisplay::copyAppearance(const tcGuiObject &from)
     m_fgWarn = other.m_fgWarn;
     m_bgWarn = other.m_bgWarn;
     m_frameColour = other.m_frameColour;
+    m_fgPending = other.m_fgPending;
+    m_bgPending = other.m_bgPending;
+    m_bgPendingSet = other.m_bgPendingSet;
     m_bgTransparent = other.m_bgTransparent;
     m_bgErrorTransparent = other.m_bgErrorTransparent;
     m_bgWarnTransparent = other.m_bgWarnTransparent;
@@ -74,6 +77,10 @@ QRgb tcGuiDisplay::colour(Colour which) const
         return m_fgWarn;
     case BgWarn:
         return m_bgWarn;
+    case FgPending:
+        return m_fgPending;
+    case BgPending:
+        return m_bgPendingSet ? m_bgPending : m_colour2;
     case FrameColour:
     case ColourCount:
         break;
@@ -108,6 +115,13 @@ void tcGuiDisplay::setColour(Colour which, QRgb value)
     case FrameColour:
         m_frameColour = value;
         m_frameTransparent = false;
+        break;
+    case FgPending:
+        m_fgPending = value;
+        break;
+    case BgPending:
+        m_bgPending = value;
+        m_bgPendingSet = true;
         break;
     case ColourCount:
         break;
@@ -263,6 +277,10 @@ void tcGuiDisplay::paint(QPainter &painter)
         text = m_fgWarn;
         back = m_bgWarn;
         transparent = m_bgWarnTransparent;
+    } else if (m_state == Pending) {
+        text = m_fgPending;
+        back = m_bgPendingSet ? m_bgPending : m_colour2;
+        transparent = !m_bgPendingSet && m_bgTransparent;
     }
     painter.setClipRect(m_frameTransparent ? m_objectRect : m_objectRect.adjusted(-1, -1, 1, 1));
     if (!transparent) {

@@ -3,12 +3,24 @@
 #include "tcEditOptions.h"
 #include "tcGuiObject.h"
 
-// A value display: a short text in a box, with colours for the normal, error and warning states.
+// A value display: a short text in a box, with colours for the normal, error and warning states
+// and for a value changed on the panel that the processor has not taken yet (pending).
 class tcGuiDisplay : public tcGuiObject
 {
 public:
     // The colours a skin can set; the backgrounds and the frame may also be transparent.
-    enum Colour : int { Fg, Bg, FgError, BgError, FgWarn, BgWarn, FrameColour, ColourCount };
+    enum Colour : int {
+        Fg,
+        Bg,
+        FgError,
+        BgError,
+        FgWarn,
+        BgWarn,
+        FrameColour,
+        FgPending,
+        BgPending,
+        ColourCount
+    };
 
     tcGuiDisplay(tcBench *bench, const tcString &name);
 
@@ -30,8 +42,10 @@ public:
     bool keyActivate() override;
     bool openEditor(const QString &typed) override;
 
-    // Owner operations: the value text is setCaption; the state is 0 normal, 1 error, 2 warning.
-    enum State : int { Normal, Error, Warning };
+    // Owner operations: the value text is setCaption; the state is 0 normal, 1 error, 2 warning,
+    // 3 pending. Without pending colours of its own a pending display keeps the normal
+    // background and shows its text in the pending colour.
+    enum State : int { Normal, Error, Warning, Pending };
     void setState(int n);
     int state() const { return m_state; }
     // What is drawn: the caption, or a marquee window of it, cut and padded.
@@ -63,6 +77,9 @@ private:
     QRgb m_fgWarn = 0xFFF08000;
     QRgb m_bgWarn = 0xFF000000;
     QRgb m_frameColour = 0xFF000000;
+    QRgb m_fgPending = 0xFF4FB4FF;
+    QRgb m_bgPending = 0xFF000000;
+    bool m_bgPendingSet = false;
     bool m_bgTransparent = false;
     bool m_bgErrorTransparent = false;
     bool m_bgWarnTransparent = false;

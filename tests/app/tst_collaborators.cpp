@@ -30,6 +30,7 @@ private slots:
 
     void routerSendsAndShowsByOrigin_data();
     void routerSendsAndShowsByOrigin();
+    void routerHandsEditsToTheHold();
     void statusTextsReportOnlyChanges();
     void lifecycleRefusesWhatItCannotReach_data();
     void lifecycleRefusesWhatItCannotReach();
@@ -144,6 +145,32 @@ void tst_Collaborators::routerSendsAndShowsByOrigin()
     QCOMPARE(bool(router.settingsToProcessor()->is_marked(2, InputGain)), toProcessor);
 }
 
+void tst_Collaborators::routerHandsEditsToTheHold()
+{
+    tcChangeRouter router;
+    QList<int> asked;
+    bool holding = true;
+    router.setHold({[&](int channel) {
+                        asked << channel;
+                        if (holding) {
+                            router.settingsToProcessor()->take_mark(uint16_t(channel), InputGain);
+                        }
+                        return holding;
+                    },
+                    nullptr});
+    router.settingChanged(InputGain, 1, tcOrigin::Panel);
+    router.globalChanged(RemotePw, tcOrigin::Panel);
+    QCoreApplication::processEvents();
+    QCOMPARE(asked, (QList<int>{1, tcChangeRouter::Globals}));
+    QVERIFY(!router.settingsToProcessor()->is_marked(1, InputGain));
+    // A hold that lets the send go leaves the marks to the processor (none here: they stay).
+    holding = false;
+    router.settingChanged(InputGain, 2, tcOrigin::Panel);
+    QCoreApplication::processEvents();
+    QCOMPARE(asked.last(), 2);
+    QVERIFY(router.settingsToProcessor()->is_marked(2, InputGain));
+}
+
 void tst_Collaborators::statusTextsReportOnlyChanges()
 {
     tcStatusTexts texts([] { return nullptr; });
@@ -164,6 +191,20 @@ void tst_Collaborators::statusTextsReportOnlyChanges()
     QCOMPARE(texts.presetAttribute(), int(tcStatusTexts::Alarm));
     QCOMPARE(texts.device(), QStringLiteral("Sim"));
     QVERIFY(texts.onLineSwitch());
+
+    // A note follows the link's status; a text in its place stands alone, plain, until it goes.
+    texts.setStatusNote(QStringLiteral("2 changes not sent"));
+    QCOMPARE(texts.status(), QStringLiteral("Online, 2 changes not sent"));
+    QCOMPARE(texts.statusAttribute(), int(tcStatusTexts::Alarm));
+    texts.setStatusInstead(QStringLiteral("Snapshot: show"));
+    texts.setStatus(QStringLiteral("Offline"), tcStatusTexts::Alarm);
+    QCOMPARE(texts.status(), QStringLiteral("Snapshot: show"));
+    QCOMPARE(texts.statusAttribute(), int(tcStatusTexts::Plain));
+    QCOMPARE(texts.linkStatus(), QStringLiteral("Offline"));
+    texts.setStatusInstead(QString());
+    texts.setStatusNote(QString());
+    QCOMPARE(texts.status(), QStringLiteral("Offline"));
+    QCOMPARE(status.count(), 6);
 }
 
 void tst_Collaborators::lifecycleRefusesWhatItCannotReach_data()

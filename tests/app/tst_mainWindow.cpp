@@ -1,6 +1,7 @@
 #include "CPresetsDlg.h"
 #include "ZR5Widget.h"
 #include "tcApIface.h"
+#include "tcChangeRouter.h"
 #include "tcDeviceInfo.h"
 #include "tcDeviceList.h"
 #include "tcDeviceVersionDlg.h"
@@ -10,8 +11,8 @@
 #include "tcLinkProbe.h"
 #include "tcLiveSettings.h"
 #include "tcLiveSettingsDirty.h"
-#include "tcChangeRouter.h"
 #include "tcMsgIds.h"
+#include "tcOfflineEdits.h"
 #include "tcPDlgArcBox.h"
 #include "tcPDlgFavFoldersBox.h"
 #include "tcPackage.h"
@@ -23,6 +24,7 @@
 #include "tcQuitOnSignal.h"
 #include "tcSimServer.h"
 #include "tcStatusTexts.h"
+#include "tcSyncQuestion.h"
 
 #include "tcModalHelper.h"
 #include "tcPanelWindowSupport.h"
@@ -65,13 +67,14 @@ public:
     {
         ZR5Widget::initialise(options);
         // Reported on the thread that made the change: queued to this one.
-        connect(changeRouter(), &tcChangeRouter::sig_setting_changed, this,
-                [this](int id, int channel, int origin) {
-                    if (origin == tcOrigin::Processor) {
-                        fromProcessor << qMakePair(id, channel);
-                    }
-                },
-                Qt::QueuedConnection);
+        connect(
+            changeRouter(), &tcChangeRouter::sig_setting_changed, this,
+            [this](int id, int channel, int origin) {
+                if (origin == tcOrigin::Processor) {
+                    fromProcessor << qMakePair(id, channel);
+                }
+            },
+            Qt::QueuedConnection);
     }
 };
 
@@ -92,7 +95,9 @@ private slots:
     void forceConnectSkipsTheLogin();
     void rejectedLoginAsksForThePassword();
     void rejectedAndCancelledGoesOffLine();
-    void processorRestartReconnectsAndCarriesOfflineEdits();
+    void processorRestartReconnectsAndAsksAboutOfflineEdits_data();
+    void processorRestartReconnectsAndAsksAboutOfflineEdits();
+    void offlineEditsSurviveARestartOfThePanel();
     void changeFromAnotherPanelIsShownNotSentBack();
     void checksumCheckMarksThePresetText();
     void followSwitchOffLeavesItsGainOutOfTheComparison();
@@ -114,8 +119,8 @@ private slots:
     void idleOnLineRepaintsNothing();
 
 private:
-    std::unique_ptr<RecordingWindow> start(const QStringList &arguments = {"-devname", "Sim", "-devip",
-                                                                           "127.0.0.1"});
+    std::unique_ptr<RecordingWindow> start(const QStringList &arguments = {"-devname", "Sim",
+                                                                           "-devip", "127.0.0.1"});
     void writeSetting(const char *section, const char *key, const char *value);
     // A round trip through the processor: every frame the window sent before has reached the
     // simulator, and what the simulator sent before its answer has been handled and shown.
@@ -265,11 +270,25 @@ void tst_MainWindow::rejectedAndCancelledGoesOffLine()
     window->close();
 }
 
-void tst_MainWindow::processorRestartReconnectsAndCarriesOfflineEdits()
+void tst_MainWindow::processorRestartReconnectsAndAsksAboutOfflineEdits_data()
 {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("send my changes") << QString(tcSyncText::SendMine) << true;
+    QTest::newRow("keep the processor's") << QString(tcSyncText::KeepProcessor) << false;
+}
+
+void tst_MainWindow::processorRestartReconnectsAndAsksAboutOfflineEdits()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, sent);
     auto window = start();
+    window->offlineEdits()->setSettleTimes(400, 5000);
     QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
     QTRY_VERIFY(window->presetTable()->used(0));
+    SETTINGS *channel0 = window->liveSettings()->settings(0);
+    const uint32_t original = m_sim->unit().channel(0).pos(InputGain);
+    QTRY_COMPARE(channel0->pos(InputGain), original);
 
     m_sim->stop();
     QTRY_COMPARE(window->statusText(), QStringLiteral("Offline"));
@@ -281,26 +300,87 @@ void tst_MainWindow::processorRestartReconnectsAndCarriesOfflineEdits()
     window->statuses.clear();
     QTRY_VERIFY(window->statuses.contains("Trying.."));
 
-    // An edit while the processor is away stays marked towards it.
-    SETTINGS *channel0 = window->liveSettings()->settings(0);
-    const uint32_t gain = channel0->pos(InputGain) == 30 ? 31 : 30;
+    // An edit while the processor is away is held with its value and counted in the status.
+    const uint32_t gain = original == 30 ? 31 : 30;
     channel0->set_pos(InputGain, gain, 2);
-    QCoreApplication::processEvents();
-    QVERIFY(window->settingsDirtyToProcessor()->is_marked(0, InputGain));
+    QTRY_COMPARE(window->offlineEdits()->count(), 1);
+    QVERIFY(!window->settingsDirtyToProcessor()->is_marked(0, InputGain));
+    QTRY_VERIFY2(window->statusText().endsWith(QStringLiteral(", 1 change not sent")),
+                 qPrintable(window->statusText()));
 
+    // Back on line: the processor's values come in, then the question; nothing is sent before
+    // the answer.
+    QString question;
+    int settingsBeforeAnswer = -1;
+    uint32_t shownWhileAsked = 0;
+    onNextModal([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        question = box->text();
+        settingsBeforeAnswer = m_sim->stats().count(SETTINGS_MSG);
+        shownWhileAsked = channel0->pos(InputGain);
+        for (QPushButton *button : box->findChildren<QPushButton *>()) {
+            if (button->text() == answer) {
+                button->click();
+            }
+        }
+    });
     window->statuses.clear();
     window->fromProcessor.clear();
     QCOMPARE(m_sim->listen(), 0);
     QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
-    QVERIFY(window->statuses.contains("Online"));
-    // The processor's own values arrived again (its gain replaced the edit); the next edit of
-    // the channel carries both.
-    QTRY_VERIFY(window->fromProcessor.contains(qMakePair(int(InputGain), 0)));
-    channel0->set_pos(InputGain, gain, 2);
+    QTRY_VERIFY(!question.isEmpty());
+    QVERIFY2(question.contains("Mic 1, Input Gain"), qPrintable(question));
+    QCOMPARE(settingsBeforeAnswer, 0);
+    QCOMPARE(shownWhileAsked, original); // the processor's values were read first
+    QTRY_COMPARE(window->offlineEdits()->count(), 0);
+    QTRY_COMPARE(window->statusText(), QStringLiteral("Online"));
+    if (sent) {
+        QTRY_COMPARE(m_sim->unit().channel(0).pos(InputGain), gain);
+    } else {
+        QVERIFY(roundTrip(*window));
+        QCOMPARE(m_sim->stats().count(SETTINGS_MSG), 0);
+        QCOMPARE(m_sim->unit().channel(0).pos(InputGain), original);
+    }
+    QCOMPARE(channel0->pos(InputGain), sent ? gain : original);
+    // The next edit sends only itself.
     const uint32_t ratio = channel0->pos(Ratio) == 50 ? 51 : 50;
     channel0->set_pos(Ratio, ratio, 2);
     QTRY_COMPARE(m_sim->unit().channel(0).pos(Ratio), ratio);
-    QTRY_COMPARE(m_sim->unit().channel(0).pos(InputGain), gain);
+    QCOMPARE(m_sim->unit().channel(0).pos(InputGain), sent ? gain : original);
+    window->close();
+}
+
+void tst_MainWindow::offlineEditsSurviveARestartOfThePanel()
+{
+    const uint32_t gain = m_sim->unit().channel(2).pos(InputGain) + 5;
+    m_sim->stop();
+    {
+        auto window = start();
+        QTRY_VERIFY(window->statuses.contains("Trying.."));
+        window->liveSettings()->settings(2)->set_pos(InputGain, gain, 2);
+        QTRY_COMPARE(window->offlineEdits()->count(), 1);
+        window->close();
+    }
+    QVERIFY(QFile::exists(dataFolder() + "/pending/Sim.json"));
+    QCOMPARE(m_sim->listen(), 0);
+    bool asked = false;
+    onNextModal([&](QWidget *modal) {
+        asked = true;
+        QCOMPARE(m_sim->stats().count(SETTINGS_MSG), 0);
+        for (QPushButton *button : modal->findChildren<QPushButton *>()) {
+            if (button->text() == QLatin1String(tcSyncText::SendMine)) {
+                button->click();
+            }
+        }
+    });
+    auto window = start();
+    window->offlineEdits()->setSettleTimes(400, 5000);
+    // Shown as it was left before the connection.
+    QCOMPARE(window->liveSettings()->settings(2)->pos(InputGain), gain);
+    QTRY_VERIFY(asked);
+    QTRY_COMPARE(m_sim->unit().channel(2).pos(InputGain), gain);
+    QTRY_VERIFY(!QFile::exists(dataFolder() + "/pending/Sim.json"));
     window->close();
 }
 
@@ -339,7 +419,8 @@ void tst_MainWindow::checksumCheckMarksThePresetText()
     auto window = start();
     QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
     QTRY_VERIFY(window->presetText() != QStringLiteral("--------"));
-    QSignalSpy checks(window->findChild<QTimer *>(QStringLiteral("checksumTimer")), &QTimer::timeout);
+    QSignalSpy checks(window->findChild<QTimer *>(QStringLiteral("checksumTimer")),
+                      &QTimer::timeout);
     QTRY_VERIFY(checks.count() >= 1); // one whole check on unchanged values
     QCoreApplication::processEvents();
     QCOMPARE(window->presetAttribute(), 0);
@@ -622,7 +703,8 @@ void tst_MainWindow::processorFallingSilentIsAnAlarmAndReconnects()
     auto window = start();
     QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
     // Meters keep the link busy: well past two keep-alive periods it is still on line.
-    QSignalSpy pings(window->findChild<QTimer *>(QStringLiteral("keepAliveTimer")), &QTimer::timeout);
+    QSignalSpy pings(window->findChild<QTimer *>(QStringLiteral("keepAliveTimer")),
+                     &QTimer::timeout);
     QTRY_VERIFY(pings.count() >= 3);
     QCoreApplication::processEvents();
     QCOMPARE(window->connectionState(), int(tcApWidget::OnLine));
@@ -660,7 +742,8 @@ void tst_MainWindow::processorWithoutPresetsIsOfferedFactoryPresets()
             auto *box = qobject_cast<QMessageBox *>(w);
             if (box && box->isVisible()) {
                 asked << box->windowTitle() + ": " + box->text();
-                box->button(box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok)->click();
+                box->button(box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok)
+                    ->click();
             }
         }
     });
@@ -678,7 +761,6 @@ void tst_MainWindow::processorWithoutPresetsIsOfferedFactoryPresets()
     set_package_file_chooser({});
     window->close();
 }
-
 
 void tst_MainWindow::libraryOpensFromThePresetsMenu_data()
 {
@@ -890,7 +972,8 @@ void tst_MainWindow::idleOnLineRepaintsNothing()
     PaintCounter paints;
     window->installEventFilter(&paints);
     // Two checksum checks and twenty meter blocks that change nothing on this skin.
-    QSignalSpy checks(window->findChild<QTimer *>(QStringLiteral("checksumTimer")), &QTimer::timeout);
+    QSignalSpy checks(window->findChild<QTimer *>(QStringLiteral("checksumTimer")),
+                      &QTimer::timeout);
     const int blocks = m_sim->stats().meterAcks;
     QTRY_VERIFY_WITH_TIMEOUT(checks.count() >= 2 && m_sim->stats().meterAcks >= blocks + 20, 10000);
     QVERIFY(roundTrip(*window));

@@ -74,6 +74,9 @@ public:
             context.store = store.get();
             context.quickSave = quickSave.get();
             context.dialogParent = host.get();
+            context.pending = [this](int channel, uint16_t id) {
+                return pending && pending(channel, id);
+            };
             auto made = tcMakeMainGroup(b, context);
             group = made.get();
             return made;
@@ -144,6 +147,8 @@ public:
     tcZR5Bench *bench = nullptr;
     tcControlGroupMain *group = nullptr;
     std::vector<Change> changes;
+    // What the front panel is told about edits not sent (none: nothing is pending).
+    std::function<bool(int channel, uint16_t id)> pending;
     std::vector<Change> globalChanges;
 
 private:

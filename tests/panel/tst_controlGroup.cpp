@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <thread>
 
 #include <cstring>
@@ -61,6 +62,7 @@ private slots:
     void bindsTheWholeCatalogue();
     void valueBindings_data();
     void valueBindings();
+    void valueDisplaysShowEditsNotSent();
     void switchBindings_data();
     void switchBindings();
     void compressorModesExcludeEachOther();
@@ -161,6 +163,32 @@ void tst_ControlGroup::valueBindings()
     // Its own change comes back to the screen and settles without a second write.
     rig.settle();
     QCOMPARE(int(rig.changes.size()), 1);
+}
+
+void tst_ControlGroup::valueDisplaysShowEditsNotSent()
+{
+    tcPanelRig rig;
+    QVERIFY(rig.load());
+    std::set<std::pair<int, int>> held = {{1, 0x1604}, {1, 0x0100}, {0, 0x0180}};
+    rig.pending = [&held](int channel, uint16_t id) { return held.count({channel, id}) > 0; };
+    const auto state = [&rig](const char *name) {
+        return static_cast<const tcGuiDisplay *>(rig.object(name))->state();
+    };
+    QVERIFY(rig.object("COMP_RAT_DSPY") && rig.object("INP_GAIN_DSPY"));
+    rig.group->view_channel(1);
+    rig.settle();
+    QCOMPARE(state("COMP_RAT_DSPY"), int(tcGuiDisplay::Pending));
+    QCOMPARE(state("INP_GAIN_DSPY"), int(tcGuiDisplay::Pending));
+    QCOMPARE(state("OUT_GAIN_DSPY"), int(tcGuiDisplay::Normal));
+    // Another channel has its own.
+    rig.group->view_channel(0);
+    rig.settle();
+    QCOMPARE(state("COMP_RAT_DSPY"), int(tcGuiDisplay::Normal));
+    QCOMPARE(state("OUT_GAIN_DSPY"), int(tcGuiDisplay::Pending));
+    // Sent or dropped: the next refresh shows them plainly.
+    held.clear();
+    rig.group->refresh_all();
+    QCOMPARE(state("OUT_GAIN_DSPY"), int(tcGuiDisplay::Normal));
 }
 
 void tst_ControlGroup::switchBindings_data()
