@@ -12,8 +12,9 @@
 // Usage: bench_dynamics [seconds per round] [rounds]   (15 and 4 by default)
 // The simulator runs as a child process, so its time is not counted.
 
-#include "tcBenchLoop.h"
 #include "ZR5Widget.h"
+#include "tcBenchLoop.h"
+#include "tcBenchSim.h"
 #include "tcControlGroupMain.h"
 #include "tcGuiDynGraph.h"
 #include "tcGuiGrHistory.h"
@@ -26,7 +27,6 @@
 #include <QFile>
 #include <QPaintEvent>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -179,19 +179,9 @@ int main(int argc, char *argv[])
     const QString plainData = dataFor("plain");
 
     QProcess sim;
-    sim.start(QStringLiteral(Q9_BINARY_DIR "/q9sim"),
-              {QStringLiteral("--port"), QStringLiteral("0")});
-    if (!sim.waitForReadyRead(10000)) {
-        std::fprintf(stderr, "bench_dynamics: q9sim did not start\n");
+    if (!startSimulator(sim, "bench_dynamics")) {
         return 1;
     }
-    const QRegularExpressionMatch port =
-        QRegularExpression(QStringLiteral(":(\\d+) ")).match(QString::fromLocal8Bit(sim.readAll()));
-    if (!port.hasMatch()) {
-        std::fprintf(stderr, "bench_dynamics: q9sim gave no port\n");
-        return 1;
-    }
-    qputenv("Q9_PROCESSOR_PORT", port.captured(1).toLatin1());
 
     std::vector<Round> with;
     std::vector<Round> plain;

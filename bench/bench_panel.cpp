@@ -6,8 +6,9 @@
 // Usage: bench_panel [seconds]   (60 by default)
 // The simulator and the empty window run as child processes, so their time is not counted.
 
-#include "tcBenchLoop.h"
 #include "ZR5Widget.h"
+#include "tcBenchLoop.h"
+#include "tcBenchSim.h"
 #include "tcControlGroupMain.h"
 #include "tcIniStore.h"
 #include "tcPanelSkinArt.h"
@@ -16,10 +17,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QMap>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -85,33 +85,14 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     const QString work = dir.filePath(QStringLiteral("work"));
     const QString data = dir.filePath(QStringLiteral("data"));
-    if (tcPanelSkinArt::write(work + QStringLiteral("/gp_skins"),
-                              QStringLiteral(Q9_SOURCE_DIR "/tests/panel/data/gp_skins/panel/skin.xml"))
-            .isEmpty()) {
-        std::fprintf(stderr, "bench_panel: cannot write the test skin\n");
+    if (!writePanelSkin(work, data, "bench_panel")) {
         return 1;
-    }
-    QDir().mkpath(data);
-    {
-        tcIniStore store(data + QStringLiteral("/q9.ini"), tcIniStore::XmlMode);
-        store.setText("SKIN", "name", "panel");
-        store.setInt("SKIN", "file", 0);
-        store.flush();
     }
 
     QProcess sim;
-    sim.start(QStringLiteral(Q9_BINARY_DIR "/q9sim"), {QStringLiteral("--port"), QStringLiteral("0")});
-    if (!sim.waitForReadyRead(10000)) {
-        std::fprintf(stderr, "bench_panel: q9sim did not start\n");
+    if (!startSimulator(sim, "bench_panel")) {
         return 1;
     }
-    const QRegularExpressionMatch port =
-        QRegularExpression(QStringLiteral(":(\\d+) ")).match(QString::fromLocal8Bit(sim.readAll()));
-    if (!port.hasMatch()) {
-        std::fprintf(stderr, "bench_panel: q9sim gave no port\n");
-        return 1;
-    }
-    qputenv("Q9_PROCESSOR_PORT", port.captured(1).toLatin1());
 
     QProcess empty;
     empty.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--empty-window")});
@@ -119,9 +100,10 @@ int main(int argc, char *argv[])
 
     auto window = std::make_unique<ZR5Widget>();
     tcStartOptions options;
-    options.arguments = QStringList{QStringLiteral("q9"), QStringLiteral("-data"), data,
-                                    QStringLiteral("-devname"), QStringLiteral("Sim"),
-                                    QStringLiteral("-devip"), QStringLiteral("127.0.0.1")};
+    options.arguments =
+        QStringList{QStringLiteral("q9"),       QStringLiteral("-data"), data,
+                    QStringLiteral("-devname"), QStringLiteral("Sim"),   QStringLiteral("-devip"),
+                    QStringLiteral("127.0.0.1")};
     options.workingDirectory = work;
     options.documentsFolder = dir.path();
     window->initialise(options);
