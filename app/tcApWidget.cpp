@@ -15,6 +15,7 @@
 #include "tcLiveSettings.h"
 #include "tcLogMessage.h"
 #include "tcMeterStore.h"
+#include "tcPanelHistory.h"
 #include "tcParamCatalogue.h"
 #include "tcPasswordFlows.h"
 #include "tcPresetFlows.h"
@@ -102,6 +103,7 @@ void tcApWidget::initialise(const tcStartOptions &options)
     buildMenu();
     createSharedObjects();
     createCollaborators();
+    wireHistory();
     const tcStartProcessor start =
         tcStartProcessor::choose(m_commandLine, *m_devices, *m_mainStore, m_folders.maps);
     m_texts->setDevice(start.name, tcStatusTexts::Plain);
@@ -220,6 +222,9 @@ void tcApWidget::createSharedObjects()
     m_devices = std::make_unique<tcDeviceList>(m_folders.maps);
     m_devices->load();
     m_presetTable = std::make_unique<tcPresetTable>();
+    m_history = std::make_unique<tcPanelHistory>(
+        m_live.get(), m_globals.get(), QDir(m_folders.data).filePath(QStringLiteral("history")),
+        this);
     // The current quick-save slot is remembered with the processor it belongs to.
     m_quickSave->set_remember([this](int slot) -> QString {
         tcDeviceInfo *device = m_devices ? m_devices->selected() : nullptr;
@@ -246,6 +251,7 @@ void tcApWidget::createCollaborators()
     skin.panel.pending = [this](int channel, uint16_t id) {
         return m_offline && m_offline->isPending(channel, id);
     };
+    skin.panel.undo = &m_history->undo();
     skin.device = [this]() -> const tcDeviceInfo * {
         return m_devices ? m_devices->selected() : nullptr;
     };
@@ -308,6 +314,12 @@ void tcApWidget::createCollaborators()
         return device ? device->name() : QString();
     };
     presets.hasSkin = [this] { return skinBench() != nullptr; };
+    presets.transfer.presetAction = [this](int channel, const QString &what) {
+        m_history->presetAction(channel, what);
+    };
+    presets.transfer.recallStarting = [this](int channel, const QString &what) {
+        m_history->recallStarting(channel, what);
+    };
     m_presets = new tcPresetFlows(std::move(presets), this);
     connect(m_connection, &tcConnectionLifecycle::sig_online_changed, m_presets,
             &tcPresetFlows::setOnLine);
@@ -331,6 +343,45 @@ void tcApWidget::createCollaborators()
     offline.front = [this] { return mainGroup(); };
     offline.goOffLine = [this] { setOnLineMode(false); };
     m_offline = new tcOfflineFlows(std::move(offline), this);
+}
+
+void tcApWidget::wireHistory()
+{
+    m_history->setConnected([this] { return m_connection->isOnLine(); });
+    tcChangeTracker *tracker = &m_history->tracker();
+    // Direct: the tracker reads each new value under the container's lock, on the thread that
+    // made the change, and learns of a value list before its values are set.
+    const auto d = Qt::DirectConnection;
+    connect(
+        m_router, &tcChangeRouter::sig_setting_changed, tracker,
+        [tracker](int id, int channel, int origin) {
+            tracker->settingChanged(uint16_t(id), uint16_t(channel), uint8_t(origin));
+        },
+        d);
+    connect(
+        m_router, &tcChangeRouter::sig_global_changed, tracker,
+        [tracker](int id, int origin) { tracker->globalChanged(uint16_t(id), uint8_t(origin)); },
+        d);
+    connect(m_router, &tcChangeRouter::sig_login_accepted, tracker, &tcChangeTracker::loginAccepted,
+            d);
+    connect(m_router, &tcChangeRouter::sig_values_begin, tracker, &tcChangeTracker::valuesBegin, d);
+    connect(m_router, &tcChangeRouter::sig_values_end, tracker, &tcChangeTracker::valuesEnd, d);
+    connect(m_connection, &tcConnectionLifecycle::sig_online_changed, m_history.get(),
+            &tcPanelHistory::connectionChanged);
+    connect(m_connection, &tcConnectionLifecycle::sig_login_rejected, m_history.get(),
+            &tcPanelHistory::loginRejected);
+
+    // Edit, after the first menu: Undo and Redo with the step's text, and the History window.
+    auto *edit = new QMenu(QStringLiteral("Edit"), m_menu);
+    const QList<QAction *> entries{m_history->undo().undoAction(), m_history->undo().redoAction(),
+                                   m_history->historyAction()};
+    edit->addActions(entries);
+    edit->insertSeparator(m_history->historyAction());
+    m_menu->insertMenu(m_menu->actions().value(1), edit);
+    for (QAction *action : entries) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
 }
 
 void tcApWidget::followQuickSaveSlot()
@@ -383,6 +434,10 @@ void tcApWidget::setOnLineMode(bool on)
         m_offline->onLineChosen(on);
     }
     const tcDeviceInfo *device = m_devices ? m_devices->selected() : nullptr;
+    if (m_history) {
+        // Steps are undone only on the processor they were made on.
+        m_history->setProcessor(device ? device->name() : QString());
+    }
     if (m_connection) {
         m_connection->setOnLine(on, skinBench() ? device : nullptr);
     }
@@ -592,6 +647,7 @@ void tcApWidget::teardown()
     if (m_connection) {
         m_connection->shutDown(); // the processor interface
     }
+    m_history.reset(); // writes what the log still holds
     m_meterStore.reset();
     m_live.reset();
     m_globals.reset();

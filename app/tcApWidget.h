@@ -30,6 +30,7 @@ class tcIniStore;
 class tcLiveSettings;
 class tcLiveSettingsDirty;
 class tcMeterStore;
+class tcPanelHistory;
 class tcPresetGrabber;
 class tcPresetPusher;
 class tcPresetTable;
@@ -82,6 +83,8 @@ public:
     tcPresetTable *presetTable() const { return m_presetTable.get(); }
     tcMeterStore *meterStore() const { return m_meterStore.get(); }
     tcQuickSaveStore *quickSaveStore() const { return m_quickSave.get(); }
+    // Undo, the change log and the History window; they follow the change router.
+    tcPanelHistory *panelHistory() const { return m_history.get(); }
     // Work on the processor's preset slots; exists from start-up to teardown.
     tcPresetTransfer *presetTransfer() const { return m_presets ? m_presets->transfer() : nullptr; }
     tcPresetTakeDlg *presetTakeDialog() const
@@ -166,7 +169,11 @@ public:
     void contextMenu(int x, int y) override;
 
     // tcApIfaceTarget, called on the link's worker thread.
-    void link_connect_accepted() override { m_connection->reportAccepted(); }
+    void link_connect_accepted() override
+    {
+        m_router->loginAccepted();
+        m_connection->reportAccepted();
+    }
     void link_connect_rejected() override { m_connection->reportRejected(); }
     void link_version(const tcVersionRecord &record) override
     {
@@ -181,6 +188,11 @@ public:
     void link_mac_address(const uint8_t *mac) override { m_connection->reportMacAddress(mac); }
     // The map version is kept in live settings set 0's summary by the interface itself.
     void link_sgmap_version(uint16_t) override {}
+    void link_values_begin(int channel, int items) override
+    {
+        m_router->valuesBegin(channel, items);
+    }
+    void link_values_end() override { m_router->valuesEnd(); }
 
 public slots:
     void slot_exitMenu();
@@ -221,6 +233,9 @@ private:
     void buildMenu();
     void createSharedObjects();
     void createCollaborators();
+    // Undo and the change log follow the router and the connection; Undo, Redo and History
+    // head the menu, with their shortcuts on the window.
+    void wireHistory();
     // Makes the selected processor's remembered quick-save slot the current one.
     void followQuickSaveSlot();
     // Connects the new skin's front panel to this window and shows the current texts on it.
@@ -245,6 +260,7 @@ private:
     std::unique_ptr<tcMeterStore> m_meterStore;
     std::unique_ptr<tcDeviceList> m_devices;
     std::unique_ptr<tcPresetTable> m_presetTable;
+    std::unique_ptr<tcPanelHistory> m_history;
 
     // Collaborators: children of the window, shut down in teardown().
     tcStatusTexts *m_texts = nullptr;

@@ -21,8 +21,9 @@ class tcLiveSettingsDirty;
 //   to the screen only; silent updates and preset buffers go nowhere.
 //
 // It is also where whatever follows the changes themselves listens: sig_setting_changed and
-// sig_global_changed report every change with its origin (an undo stack would record the
-// user's, a change log both kinds).
+// sig_global_changed report every change with its origin (the undo steps record the user's,
+// the change log every kind), and the link's reports around the processor's value lists tell
+// a login's whole state from a recall and from a few values another panel changed.
 class tcChangeRouter : public QObject
 {
     Q_OBJECT
@@ -60,6 +61,12 @@ public:
     void settingChanged(uint16_t id, uint16_t channel, uint8_t origin);
     void globalChanged(uint16_t id, uint8_t origin);
 
+    // Link reports, worker thread: a login was accepted (the processor's whole state follows);
+    // a value list of this many items for a channel (-1: the globals) begins and ends.
+    void loginAccepted() { emit sig_login_accepted(); }
+    void valuesBegin(int channel, int items) { emit sig_values_begin(channel, items); }
+    void valuesEnd() { emit sig_values_end(); }
+
     tcLiveSettingsDirty *settingsToProcessor() const { return m_settingsToProcessor.get(); }
     tcLiveSettingsDirty *settingsToScreen() const { return m_settingsToScreen.get(); }
     tcGlobalsDirty *globalsToProcessor() const { return m_globalsToProcessor.get(); }
@@ -77,6 +84,10 @@ signals:
     // automatic) connection from the user-interface thread.
     void sig_setting_changed(int id, int channel, int origin);
     void sig_global_changed(int id, int origin);
+    // Emitted on the link's worker thread, before and after the changes they frame.
+    void sig_login_accepted();
+    void sig_values_begin(int channel, int items);
+    void sig_values_end();
 
     // Internal: queued to the slots above.
     void sig_settings_to_processor(int channel);

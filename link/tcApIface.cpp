@@ -281,9 +281,15 @@ void tcApIface::handle_globals(const tcFrameView &frame)
     }
     const int count = frame.records(tcValueList::ItemsOffset, PARAM_VALUE::WireSize,
                                     frame.u8(tcValueList::CountOffset));
+    if (m_model.target) {
+        m_model.target->link_values_begin(-1, count);
+    }
     for (int i = 0; i < count; ++i) {
         const uint8_t *item = frame.data() + tcValueList::ItemsOffset + i * PARAM_VALUE::WireSize;
         apply_received(*m_model.globals, item);
+    }
+    if (m_model.target) {
+        m_model.target->link_values_end();
     }
 }
 
@@ -314,9 +320,15 @@ void tcApIface::handle_settings(const tcFrameView &frame)
     SETTINGS *settings = m_model.live->settings(channel);
     const int count = frame.records(tcValueList::ItemsOffset, PARAM_VALUE::WireSize,
                                     frame.u8(tcValueList::CountOffset));
+    if (m_model.target) {
+        m_model.target->link_values_begin(channel, count);
+    }
     for (int i = 0; i < count; ++i) {
         const uint8_t *item = frame.data() + tcValueList::ItemsOffset + i * PARAM_VALUE::WireSize;
         apply_received(*settings, item);
+    }
+    if (m_model.target) {
+        m_model.target->link_values_end();
     }
 }
 

@@ -30,4 +30,10 @@ public:
     virtual void link_mac_address(const uint8_t *mac) = 0;
     // SGMAP_VERSION_MSG, after the version was stored in live settings set 0's summary.
     virtual void link_sgmap_version(uint16_t version) = 0;
+    // A value list is about to be applied: a SETTINGS_MSG for a channel, or a GLOBALS_MSG
+    // (channel -1), with the number of items it carries; link_values_end() follows once its
+    // values are set. Lets the change router tell a whole channel's report (a preset recall,
+    // or the values sent after a login) from a few values another panel changed.
+    virtual void link_values_begin(int channel, int items) {}
+    virtual void link_values_end() {}
 };

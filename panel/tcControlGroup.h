@@ -19,13 +19,15 @@ class SETTINGS;
 class tcAPBench;
 class tcIniStore;
 class tcLiveSettings;
+class tcPanelUndo;
 class tcParamContainer;
 class tcQuickSaveStore;
 struct tcSkinContainer;
 
 // What a control group works on: the live settings of the four channels (and the viewed
 // channel), the globals, the settings store, the quick-save store and the window that parents
-// its questions. The main window owns all of them; any may be none in a test.
+// its questions, and the undo steps that a quick recall or copy becomes. The main window owns
+// all of them; any may be none in a test.
 struct tcPanelContext
 {
     tcLiveSettings *live = nullptr;
@@ -36,6 +38,7 @@ struct tcPanelContext
     // Whether a parameter of a channel (or of the globals, channel -1) holds an edit the
     // processor has not taken yet; its value display then shows the pending state.
     std::function<bool(int channel, uint16_t id)> pending;
+    tcPanelUndo *undo = nullptr;
 };
 
 // Binds the objects of a loaded skin to parameters and commands: finds them by full name, gives

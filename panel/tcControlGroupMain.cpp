@@ -14,11 +14,14 @@
 #include "tcMeterBlock.h"
 #include "tcPEQDragger.h"
 #include "tcPanelAccess.h"
+#include "tcPanelUndo.h"
 #include "tcParamCatalogue.h"
+#include "tcParamWords.h"
 #include "tcQuickSaveStore.h"
 #include "tcSettings.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -345,6 +348,29 @@ void tcControlGroupMain::refresh_quick_save_buttons()
 
 void tcControlGroupMain::select_quick_save(int slot)
 {
+    tcQuickSaveStore *store = context().quickSave;
+    if (!context().undo || !store || !viewed_settings() || slot == store->current()) {
+        recall_quick_save(slot);
+        return;
+    }
+    // One step: the values the recall changes, and the slot in use, which decides where the
+    // next recall saves the values of the moment.
+    const int before = store->current();
+    context().undo->recordStep(
+        viewed_channel(),
+        QStringLiteral("Quick recall %1")
+            .arg(slot == tcQuickSaveStore::SlotB ? QLatin1Char('B') : QLatin1Char('A')),
+        [this, slot] { recall_quick_save(slot); },
+        [store, before, slot, group = QPointer<tcControlGroupMain>(this)](bool undo) {
+            store->set_current(undo ? before : slot);
+            if (group) {
+                group->refresh_quick_save_buttons();
+            }
+        });
+}
+
+void tcControlGroupMain::recall_quick_save(int slot)
+{
     SETTINGS *settings = viewed_settings();
     tcQuickSaveStore *store = context().quickSave;
     if (!store || !settings || slot == store->current()) {
@@ -383,19 +409,53 @@ void tcControlGroupMain::select_quick_save(int slot)
 void tcControlGroupMain::copy_quick_save()
 {
     const SETTINGS *settings = viewed_settings();
-    if (!context().quickSave || !settings) {
+    tcQuickSaveStore *store = context().quickSave;
+    if (!store || !settings) {
         return;
     }
-    if (context().quickSave->copy_to_both(*settings) != 0) {
+    // Both slots as they were and as they become, for undo and redo.
+    struct Slots
+    {
+        SETTINGS before[2];
+        SETTINGS after;
+    };
+    auto kept = std::make_shared<Slots>();
+    for (int slot : {int(tcQuickSaveStore::SlotA), int(tcQuickSaveStore::SlotB)}) {
+        copy_settings(&kept->before[slot], &store->buffer(slot), 0);
+    }
+    copy_settings(&kept->after, settings, 0);
+    const bool aCurrent = store->current() == tcQuickSaveStore::SlotA;
+    if (store->copy_to_both(*settings) != 0) {
         report_quick_save_failure();
     }
+    if (!context().undo) {
+        return;
+    }
+    QPointer<QWidget> parent = context().dialogParent;
+    const auto saveBoth = [store, kept, parent](bool undo) {
+        int failed = 0;
+        for (int slot : {int(tcQuickSaveStore::SlotA), int(tcQuickSaveStore::SlotB)}) {
+            failed |= store->save(slot, undo ? kept->before[slot] : kept->after);
+        }
+        if (failed != 0) {
+            warn_quick_save_failure(parent, store->failed_path());
+        }
+    };
+    context().undo->pushStep(
+        QStringLiteral("Quick save %1")
+            .arg(aCurrent ? QStringLiteral("B = A") : QStringLiteral("A = B")),
+        [saveBoth] { saveBoth(true); }, [saveBoth] { saveBoth(false); });
 }
 
 void tcControlGroupMain::report_quick_save_failure()
 {
-    QMessageBox::warning(context().dialogParent, QStringLiteral("Quick Save"),
-                         QStringLiteral("The quick save file could not be written:\n%1")
-                             .arg(context().quickSave->failed_path()));
+    warn_quick_save_failure(context().dialogParent, context().quickSave->failed_path());
+}
+
+void tcControlGroupMain::warn_quick_save_failure(QWidget *parent, const QString &path)
+{
+    QMessageBox::warning(parent, QStringLiteral("Quick Save"),
+                         QStringLiteral("The quick save file could not be written:\n%1").arg(path));
 }
 
 void tcControlGroupMain::button_clicked(int number)
@@ -496,8 +556,8 @@ void tcControlGroupMain::display_edited(int number, const tcString &text)
             settings->set_value(tcParamId::InputGain, float(typed - InputGainOffset),
                                 tcOrigin::Panel);
         }
-        if (tcGuiObject *knob = find_object(tcCtl::InpGain); knob && settings &&
-                                                            tcControlAccess::is_value_control(knob)) {
+        if (tcGuiObject *knob = find_object(tcCtl::InpGain);
+            knob && settings && tcControlAccess::is_value_control(knob)) {
             tcControlAccess::set_value(knob, int(settings->pos(tcParamId::InputGain)));
         }
         refresh_input_gain_display();
@@ -563,11 +623,9 @@ void tcControlGroupMain::switch_changed(int number, bool state)
 
 bool tcControlGroupMain::ask_phantom_power(bool on)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Set Phantom Power"),
-                    QStringLiteral("Are you sure you wish to %1 phantom power?\n\n This change will "
-                                   "take a few seconds to apply")
-                        .arg(on ? QStringLiteral("enable") : QStringLiteral("disable")),
-                    QMessageBox::Ok | QMessageBox::Cancel, context().dialogParent);
+    QMessageBox box(QMessageBox::Question, tcParamWords::phantomPowerTitle(),
+                    tcParamWords::phantomPowerQuestion(on), QMessageBox::Ok | QMessageBox::Cancel,
+                    context().dialogParent);
     box.setDefaultButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
 }
@@ -772,8 +830,8 @@ void tcControlGroupMain::reset_meters()
 
 void tcControlGroupMain::clear_meter_levels()
 {
-    for (int number : {tcCtl::MeterInp, tcCtl::MeterExp, tcCtl::MeterDees, tcCtl::MeterComp,
-                       tcCtl::MeterOut}) {
+    for (int number :
+         {tcCtl::MeterInp, tcCtl::MeterExp, tcCtl::MeterDees, tcCtl::MeterComp, tcCtl::MeterOut}) {
         tcGuiObject *meter = find_object(number, tcGuiKind::Meter);
         if (!meter) {
             continue;

@@ -93,9 +93,12 @@ signals:
     void sig_channel_viewed(int channel);
 
 private:
+    // A quick recall or copy, as one undo step when there are undo steps.
     void select_quick_save(int slot);
+    void recall_quick_save(int slot);
     void copy_quick_save();
     void report_quick_save_failure();
+    static void warn_quick_save_failure(QWidget *parent, const QString &path);
     void show_limiter_lamp();
     // Meters and the graph's trace show silence; the limiter states are kept.
     void clear_meter_levels();
@@ -118,4 +121,5 @@ private:
 };
 
 // The bench's factory for the main group.
-std::unique_ptr<tcControlGroupMain> tcMakeMainGroup(tcAPBench &bench, const tcPanelContext &context);
+std::unique_ptr<tcControlGroupMain> tcMakeMainGroup(tcAPBench &bench,
+                                                    const tcPanelContext &context);

@@ -47,6 +47,15 @@ struct OptionSet
         QStringLiteral("print-changes"),
         QStringLiteral("Print every value a panel sets and every preset taken into a channel, one "
                        "line each on standard output (for scripts that watch the unit).")};
+    QCommandLineOption echo{
+        QStringLiteral("echo"),
+        QStringLiteral("Report the values a panel sets back to that panel as well, as some "
+                       "units do; without it only the other panels hear of them.")};
+    QCommandLineOption turns{
+        QStringLiteral("turns"),
+        QStringLiteral("The unit's own controls change N values a second on the first four "
+                       "channels, reported to every panel (a load for trials)."),
+        QStringLiteral("N")};
     QCommandLineOption seed{QStringLiteral("seed"),
                             QStringLiteral("Seed of the simulated signals and the garbage "
                                            "(default 1)."),
@@ -59,7 +68,7 @@ struct OptionSet
                            "processor protocol on TCP, holds 8 channels, the globals and 80 "
                            "preset slots, and streams meters."));
         parser.addOptions({help, version, address, port, password, empty, full, rejectLogin,
-                           closeAfter, stall, garbage, verbose, printChanges, seed});
+                           closeAfter, stall, garbage, verbose, printChanges, echo, turns, seed});
     }
 };
 
@@ -117,6 +126,13 @@ int sim_parse_options(const QStringList &arguments, tcSimOptions &options, QStri
         }
         options.port = uint16_t(number);
     }
+    if (parser.isSet(set.turns)) {
+        if (!readNumber(parser.value(set.turns), 1, 100000, number)) {
+            message = QStringLiteral("--turns needs a number of values a second from 1 to 100000.");
+            return -1;
+        }
+        options.turns = int(number);
+    }
     if (parser.isSet(set.closeAfter)) {
         if (!readNumber(parser.value(set.closeAfter), 1, 1000000000, number)) {
             message = QStringLiteral("--close-after needs a number of frames of at least 1.");
@@ -141,5 +157,6 @@ int sim_parse_options(const QStringList &arguments, tcSimOptions &options, QStri
     options.garbage = parser.isSet(set.garbage);
     options.verbose = parser.isSet(set.verbose);
     options.printChanges = parser.isSet(set.printChanges);
+    options.echo = parser.isSet(set.echo);
     return 0;
 }

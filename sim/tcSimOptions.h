@@ -24,6 +24,10 @@ struct tcSimOptions
     bool verbose = false; // every frame and connection on standard error
     // every value a panel sets, and every preset taken, on standard output
     bool printChanges = false;
+    // values a panel sets are reported back to that panel too, not only to the others
+    bool echo = false;
+    // > 0: the unit's own controls change this many values a second (for load trials)
+    int turns = 0;
     uint32_t seed = 1;    // of the simulated signals and the garbage
 
     // The password number the processor expects in LOGIN_MSG.

@@ -2,11 +2,21 @@
 
 #include "tcSimSession.h"
 
+#include "tcMsgIds.h"
+#include "tcValueFrames.h"
+
 #include <QHostAddress>
 #include <QTcpSocket>
 
 #include <algorithm>
 #include <cstdio>
+
+namespace {
+constexpr int TurnTickMs = 10;
+// What the unit's own controls turn: compressor threshold, output gain, equaliser band 1 gain.
+constexpr uint16_t TurnedIds[] = {0x1603, 0x0180, 0x1286};
+constexpr int TurnedChannels = 4;
+} // namespace
 
 tcSimServer::tcSimServer(const tcSimOptions &options, QObject *parent)
     : QObject(parent), m_options(options),
@@ -16,6 +26,9 @@ tcSimServer::tcSimServer(const tcSimOptions &options, QObject *parent)
     connect(&m_server, &QTcpServer::newConnection, this, &tcSimServer::accept_pending);
     m_meterTimer.setInterval(tcSimMeters::TickMs);
     connect(&m_meterTimer, &QTimer::timeout, this, &tcSimServer::meter_tick);
+    m_turnTimer.setInterval(TurnTickMs);
+    m_turnTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_turnTimer, &QTimer::timeout, this, &tcSimServer::turn_tick);
 }
 
 tcSimServer::~tcSimServer()
@@ -36,6 +49,11 @@ int tcSimServer::listen()
     }
     m_error.clear();
     m_meterTimer.start();
+    if (m_options.turns > 0) {
+        m_turnClock.start();
+        m_turnsDone = 0;
+        m_turnTimer.start();
+    }
     return 0;
 }
 
@@ -47,6 +65,7 @@ uint16_t tcSimServer::port() const
 void tcSimServer::stop()
 {
     m_meterTimer.stop();
+    m_turnTimer.stop();
     m_server.close();
     std::vector<std::unique_ptr<Connection>> connections;
     connections.swap(m_connections);
@@ -131,5 +150,34 @@ void tcSimServer::meter_tick()
     m_meters.next_block(m_unit, block);
     for (auto &connection : m_connections) {
         connection->session->send_meter(block);
+    }
+}
+
+void tcSimServer::turn_tick()
+{
+    // Catches up with the clock, so a late tick does not lower the rate.
+    const int64_t due = m_turnClock.elapsed() * m_options.turns / 1000;
+    std::vector<PARAM_VALUE> items[TurnedChannels];
+    for (; m_turnsDone < due; ++m_turnsDone) {
+        const int channel = int(m_turnsDone % TurnedChannels);
+        const uint16_t id = TurnedIds[(m_turnsDone / TurnedChannels) % std::size(TurnedIds)];
+        SETTINGS &settings = m_unit.channel(channel);
+        const uint32_t pos = settings.pos(id);
+        const uint32_t next = pos + 1 > settings.max_pos(id) ? settings.min_pos(id) : pos + 1;
+        settings.set_pos(id, next, 0);
+        items[channel].push_back(param_value_of(settings, id));
+    }
+    for (int channel = 0; channel < TurnedChannels; ++channel) {
+        if (items[channel].empty()) {
+            continue;
+        }
+        tcValueListWriter writer(SETTINGS_MSG, uint8_t(channel), [this](tcFrame &frame) {
+            report(frame, nullptr);
+            return 0;
+        });
+        for (const PARAM_VALUE &item : items[channel]) {
+            writer.add(item);
+        }
+        writer.finish();
     }
 }

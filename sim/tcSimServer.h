@@ -5,6 +5,7 @@
 #include "tcSimOptions.h"
 #include "tcSimUnit.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTcpServer>
@@ -56,6 +57,8 @@ private:
     void receive(Connection *connection);
     void forget(QTcpSocket *socket);
     void meter_tick();
+    // --turns: the unit's own controls change values, and every panel hears of it.
+    void turn_tick();
 
     tcSimOptions m_options;
     tcSimUnit m_unit;
@@ -63,6 +66,9 @@ private:
     tcSimStats m_stats;
     QTcpServer m_server;
     QTimer m_meterTimer;
+    QTimer m_turnTimer;
+    QElapsedTimer m_turnClock;
+    int64_t m_turnsDone = 0;
     std::vector<std::unique_ptr<Connection>> m_connections;
     int m_nextNumber = 1;
     QString m_error;

@@ -306,7 +306,8 @@ void tcSimSession::on_settings(const tcFrameView &frame)
                       m_hub.unit().channel(channel), stored);
     }
     if (!stored.empty()) {
-        send_values(SETTINGS_MSG, uint8_t(channel), stored, to_others());
+        send_values(SETTINGS_MSG, uint8_t(channel), stored,
+                    m_hub.options().echo ? to_all() : to_others());
     }
 }
 
@@ -316,7 +317,7 @@ void tcSimSession::on_globals(const tcFrameView &frame)
         read_items(frame, tcValueList::ItemsOffset, frame.u8(tcValueList::CountOffset)));
     print_changes("globals", m_hub.unit().globals(), stored);
     if (!stored.empty()) {
-        send_values(GLOBALS_MSG, 0, stored, to_others());
+        send_values(GLOBALS_MSG, 0, stored, m_hub.options().echo ? to_all() : to_others());
     }
 }
 

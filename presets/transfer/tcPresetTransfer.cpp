@@ -16,6 +16,7 @@
 #include "tcPresetPusher.h"
 #include "tcPresetTable.h"
 
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace {
@@ -119,6 +120,13 @@ QString tcPresetTransfer::slotName(int slot) const
     return QString::fromLatin1(m_context.table->entry(slot).name_text().c_str());
 }
 
+void tcPresetTransfer::tell_action(int channel, const QString &what) const
+{
+    if (m_context.presetAction) {
+        m_context.presetAction(channel, what);
+    }
+}
+
 int tcPresetTransfer::pset_save_live(int slot, const QByteArray &name)
 {
     if (!m_context.connected || !m_context.connected() || !m_context.live ||
@@ -184,6 +192,7 @@ int tcPresetTransfer::pset_save_live(int slot, const QByteArray &name)
     if (m_context.summaryChanged) {
         m_context.summaryChanged();
     }
+    tell_action(channel, QStringLiteral("Saved as preset ") + presetLabel(slot, stored));
     return 0;
 }
 
@@ -206,8 +215,18 @@ int tcPresetTransfer::pset_take_slot(int slot)
         return -1;
     }
     const uint16_t channel = m_context.live->viewed_channel();
-    return iface->recall_preset(channel, uint16_t(slot),
-                                uint16_t(take_filter_flags(*m_context.globals, channel)));
+    const QString what =
+        QStringLiteral("Took preset ") + presetLabel(slot, m_context.table->entry(slot));
+    if (m_context.recallStarting) {
+        // Before the request: the processor's answer may come before this call returns.
+        m_context.recallStarting(channel, what);
+    }
+    const int sent = iface->recall_preset(channel, uint16_t(slot),
+                                          uint16_t(take_filter_flags(*m_context.globals, channel)));
+    if (sent == 0) {
+        tell_action(channel, what);
+    }
+    return sent;
 }
 
 int tcPresetTransfer::pset_take_file(QWidget *parent, const QString &path)
@@ -234,6 +253,7 @@ int tcPresetTransfer::pset_take_file(QWidget *parent, const QString &path)
     if (tcApIface *iface = m_context.iface ? m_context.iface() : nullptr) {
         iface->send_channel_info(channel, summary);
     }
+    tell_action(channel, QStringLiteral("Took preset file \"%1\"").arg(QFileInfo(path).fileName()));
     return 0;
 }
 
@@ -255,6 +275,11 @@ void tcPresetTransfer::pset_rename_slots(QWidget *pane, const QList<int> &slotLi
         tcApIface *iface = m_context.iface ? m_context.iface() : nullptr;
         if (!iface || iface->rename_preset(uint8_t(slotList[i]), dialog.name().constData()) != 0) {
             failed.append(tcPresetTransfer::preset_label(slotList[i], names[i].toLatin1()));
+        } else {
+            tell_action(-1,
+                        QStringLiteral("Renamed preset %1 to \"%2\"")
+                            .arg(tcPresetTransfer::preset_label(slotList[i], names[i].toLatin1()),
+                                 QString::fromLatin1(dialog.name())));
         }
     }
     if (m_context.summaryChanged) {
@@ -288,9 +313,14 @@ void tcPresetTransfer::pset_delete_slots(QWidget *pane, const QList<int> &slotLi
     QStringList failed;
     tcApIface *iface = m_context.iface ? m_context.iface() : nullptr;
     for (int slot : slotList) {
-        if (tcPresetTable::valid_slot(slot) &&
-            (!iface || iface->delete_presets(uint16_t(slot), 1) != 0)) {
+        if (!tcPresetTable::valid_slot(slot)) {
+            continue;
+        }
+        if (!iface || iface->delete_presets(uint16_t(slot), 1) != 0) {
             failed.append(presetLabel(slot, m_context.table->entry(slot)));
+        } else {
+            tell_action(-1, QStringLiteral("Deleted preset ") +
+                                presetLabel(slot, m_context.table->entry(slot)));
         }
     }
     if (m_context.summaryChanged) {
@@ -417,7 +447,15 @@ int tcPresetTransfer::send_lock(int slot, uint8_t lock)
     if (!iface || !tcPresetTable::valid_slot(slot) || lock > FactoryLocked) {
         return -1;
     }
-    return iface->set_preset_lock(uint8_t(slot), lock);
+    const int sent = iface->set_preset_lock(uint8_t(slot), lock);
+    if (sent == 0) {
+        const QString verb = lock == Unlocked ? QStringLiteral("Unlocked")
+                             : lock == Locked ? QStringLiteral("Locked")
+                                              : QStringLiteral("Factory locked");
+        tell_action(-1, verb + QStringLiteral(" preset ") +
+                            presetLabel(slot, m_context.table->entry(slot)));
+    }
+    return sent;
 }
 
 QString tcPresetTransfer::preset_label(int slot, const QByteArray &name)

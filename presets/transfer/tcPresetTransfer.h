@@ -39,6 +39,11 @@ struct tcPresetContext
     std::function<void()> summaryChanged;
     // A channel now holds this preset (the main window shows its name).
     std::function<void(int channel, const PSET_SUMMARY &summary)> channelPreset;
+    // A preset action went to the processor (for the change history): the channel it changed,
+    // or -1 for the processor's preset memory, and what was done, in words.
+    std::function<void(int channel, const QString &what)> presetAction;
+    // A recall into a channel is about to be asked for, in the words presetAction would get.
+    std::function<void(int channel, const QString &what)> recallStarting;
     int timeoutMs = tcLinkWait::DefaultTimeoutMs;
 
     bool technician() const;
@@ -101,6 +106,8 @@ public:
     // Sends a slot's new lock state (0, 1 or 2) as it is, without the checks of the lock
     // operations above: -1 without an interface or for a slot out of range.
     int send_lock(int slot, uint8_t lock);
+    // Tells the context's presetAction, if any.
+    void tell_action(int channel, const QString &what) const;
 
     // The failure box of a fetch or store: the reason, the preset that was on its way when the
     // transfer ended (it may have been stored), and the presets missing, each as number and

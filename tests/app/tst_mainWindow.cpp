@@ -640,11 +640,12 @@ void tst_MainWindow::menuTogglesOnLineMode()
     auto window = start({});
     QCoreApplication::processEvents();
     const QList<QAction *> top = window->popupMenu()->actions();
-    QCOMPARE(top.size(), 5);
+    QCOMPARE(top.size(), 6);
     QCOMPARE(top[0]->text(), QStringLiteral("File"));
-    QCOMPARE(top[1]->text(), QStringLiteral("Hardware"));
-    QCOMPARE(top[2]->text(), QStringLiteral("Presets"));
-    QCOMPARE(top[3]->text(), QStringLiteral("Channel"));
+    QCOMPARE(top[1]->text(), QStringLiteral("Edit"));
+    QCOMPARE(top[2]->text(), QStringLiteral("Hardware"));
+    QCOMPARE(top[3]->text(), QStringLiteral("Presets"));
+    QCOMPARE(top[4]->text(), QStringLiteral("Channel"));
     // The window's shortcuts stand beside their actions.
     const auto shortcutOf = [](QAction *menu, const QString &text) {
         for (QAction *action : menu->menu()->actions()) {
@@ -655,10 +656,12 @@ void tst_MainWindow::menuTogglesOnLineMode()
         return QStringLiteral("<none>");
     };
     QCOMPARE(shortcutOf(top[0], QStringLiteral("Help...")), QStringLiteral("F1"));
-    QCOMPARE(shortcutOf(top[2], QStringLiteral("Library...")), QStringLiteral("Ctrl+L"));
-    QCOMPARE(shortcutOf(top[3], QStringLiteral("Mic 1")), QStringLiteral("Alt+1"));
-    QCOMPARE(shortcutOf(top[3], QStringLiteral("Mic 4")), QStringLiteral("Alt+4"));
-    QCOMPARE(top[4]->text(), QStringLiteral("View"));
+    QCOMPARE(shortcutOf(top[1], QStringLiteral("Undo")), QStringLiteral("Ctrl+Z"));
+    QCOMPARE(shortcutOf(top[1], QStringLiteral("History...")), QStringLiteral("Ctrl+H"));
+    QCOMPARE(shortcutOf(top[3], QStringLiteral("Library...")), QStringLiteral("Ctrl+L"));
+    QCOMPARE(shortcutOf(top[4], QStringLiteral("Mic 1")), QStringLiteral("Alt+1"));
+    QCOMPARE(shortcutOf(top[4], QStringLiteral("Mic 4")), QStringLiteral("Alt+4"));
+    QCOMPARE(top[5]->text(), QStringLiteral("View"));
     QVERIFY(!window->onLineAction()->isChecked());
     window->onLineAction()->trigger();
     QVERIFY(window->onLineAction()->isChecked());
@@ -778,7 +781,7 @@ void tst_MainWindow::libraryOpensFromThePresetsMenu()
         QTRY_VERIFY(window->presetTable()->used(0));
     }
     QAction *library = nullptr;
-    for (QAction *entry : window->popupMenu()->actions().at(2)->menu()->actions()) {
+    for (QAction *entry : window->popupMenu()->actions().at(3)->menu()->actions()) {
         if (entry->text() == QStringLiteral("Library...")) {
             library = entry;
         }
@@ -806,7 +809,7 @@ void tst_MainWindow::libraryOpensFromThePresetsMenu()
 namespace {
 QAction *libraryAction(tcApWidget &window)
 {
-    for (QAction *entry : window.popupMenu()->actions().at(2)->menu()->actions()) {
+    for (QAction *entry : window.popupMenu()->actions().at(3)->menu()->actions()) {
         if (entry->text() == QStringLiteral("Library...")) {
             return entry;
         }
