@@ -14,6 +14,7 @@
 
 #include "ZR5Widget.h"
 #include "tcBenchLoop.h"
+#include "tcBenchPanel.h"
 #include "tcBenchSim.h"
 #include "tcControlGroupMain.h"
 #include "tcGuiDynGraph.h"
@@ -105,21 +106,7 @@ struct Round
 Round measure(const QString &work, const QString &data, const QString &documents, int seconds)
 {
     Round round;
-    auto window = std::make_unique<ZR5Widget>();
-    tcStartOptions options;
-    options.arguments =
-        QStringList{QStringLiteral("q9"),       QStringLiteral("-data"), data,
-                    QStringLiteral("-devname"), QStringLiteral("Sim"),   QStringLiteral("-devip"),
-                    QStringLiteral("127.0.0.1")};
-    options.workingDirectory = work;
-    options.documentsFolder = documents;
-    window->initialise(options);
-    window->show();
-    QElapsedTimer clock;
-    clock.start();
-    while (window->connectionState() != int(tcConnectionState::OnLine) && clock.elapsed() < 15000) {
-        waitMs(100);
-    }
+    auto window = startPanel(work, data, documents);
     if (window->connectionState() != int(tcConnectionState::OnLine) || !window->mainGroup()) {
         return round;
     }

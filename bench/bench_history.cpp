@@ -9,6 +9,7 @@
 
 #include "ZR5Widget.h"
 #include "tcBenchLoop.h"
+#include "tcBenchPanel.h"
 #include "tcBenchSim.h"
 #include "tcPanelHistory.h"
 
@@ -91,21 +92,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    auto window = std::make_unique<ZR5Widget>();
-    tcStartOptions options;
-    options.arguments =
-        QStringList{QStringLiteral("q9"),       QStringLiteral("-data"), data,
-                    QStringLiteral("-devname"), QStringLiteral("Sim"),   QStringLiteral("-devip"),
-                    QStringLiteral("127.0.0.1")};
-    options.workingDirectory = work;
-    options.documentsFolder = dir.path();
-    window->initialise(options);
-    window->show();
-    QElapsedTimer clock;
-    clock.start();
-    while (window->connectionState() != int(tcApWidget::OnLine) && clock.elapsed() < 15000) {
-        waitMs(100);
-    }
+    auto window = startPanel(work, data, dir.path());
     if (window->connectionState() != int(tcApWidget::OnLine) || !window->panelHistory()) {
         std::fprintf(stderr, "bench_history: the panel did not go on line\n");
         return 1;

@@ -8,6 +8,7 @@
 
 #include "ZR5Widget.h"
 #include "tcBenchLoop.h"
+#include "tcBenchPanel.h"
 #include "tcBenchSim.h"
 #include "tcControlGroupMain.h"
 #include "tcIniStore.h"
@@ -98,23 +99,7 @@ int main(int argc, char *argv[])
     empty.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--empty-window")});
     empty.waitForStarted();
 
-    auto window = std::make_unique<ZR5Widget>();
-    tcStartOptions options;
-    options.arguments =
-        QStringList{QStringLiteral("q9"),       QStringLiteral("-data"), data,
-                    QStringLiteral("-devname"), QStringLiteral("Sim"),   QStringLiteral("-devip"),
-                    QStringLiteral("127.0.0.1")};
-    options.workingDirectory = work;
-    options.documentsFolder = dir.path();
-    window->initialise(options);
-    window->show();
-
-    // Settle: on line, values and the first meter blocks in, the empty window shown.
-    QElapsedTimer clock;
-    clock.start();
-    while (window->connectionState() != int(tcApWidget::OnLine) && clock.elapsed() < 15000) {
-        waitMs(100);
-    }
+    auto window = startPanel(work, data, dir.path());
     if (window->connectionState() != int(tcApWidget::OnLine) || !window->mainGroup()) {
         std::fprintf(stderr, "bench_panel: the panel did not go on line\n");
         return 1;
