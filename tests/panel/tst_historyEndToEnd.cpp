@@ -168,7 +168,7 @@ void tst_historyEndToEnd::undoSendsTheOldValueAndRedoTheNew()
     QTRY_COMPARE(m_sim->unit().channel(0).pos(OutputGain), before);
     history->undo().redoAction()->trigger();
     QTRY_COMPARE(m_sim->unit().channel(0).pos(OutputGain), after);
-    QTest::qWait(300); // an echo, if any, has come back
+    QVERIFY(roundTrip(*window, *m_sim)); // an echo, if any, has come back and been handled
 
     // The log: each notch, the undo and the redo, all from this panel, once each.
     tcChangeLog *log = history->log();
@@ -224,7 +224,7 @@ void tst_historyEndToEnd::aValueOverwrittenByASecondClientAsksBeforeUndo()
     });
     history->undo().undoAction()->trigger();
     QCOMPARE(asked, QList<tcPanelUndo::Question>{tcPanelUndo::Question::Overwrite});
-    QTest::qWait(200);
+    QVERIFY(roundTrip(*window, *m_sim)); // an undo sent would have arrived before the answer
     QCOMPARE(m_sim->unit().channel(0).pos(OutputGain), theirs); // declined: theirs stays
     answer = true;
     history->undo().undoAction()->trigger();
