@@ -312,7 +312,7 @@ tcGuiGraphDragger *tcGuiApGraph::chosenDragger() const
 
 bool tcGuiApGraph::pressLeft(int x, int y)
 {
-    m_lastPointer = QPoint(x, y);
+    startDrag(x, y);
     tcGuiGraphDragger *dragger = chosenDragger();
     if (!dragger) {
         return true;
@@ -329,16 +329,10 @@ bool tcGuiApGraph::pressLeft(int x, int y)
 
 void tcGuiApGraph::drag(int x, int y, int modifiers)
 {
-    int dx = x - m_lastPointer.x();
-    int dy = y - m_lastPointer.y();
-    m_lastPointer = QPoint(x, y);
-    if (modifiers & ModShift) {
-        dx *= 5;
-        dy *= 5;
-    }
+    const QPoint step = dragStep(x, y, modifiers);
     tcGuiGraphDragger *dragger = m_pressOutside ? m_spectrumDragger.get() : chosenDragger();
     if (dragger) {
-        applyDragger(dragger->drag(dx, dy));
+        applyDragger(dragger->drag(step.x(), step.y()));
     }
 }
 
@@ -357,7 +351,7 @@ void tcGuiApGraph::release(int x, int y)
 
 bool tcGuiApGraph::pressRight(int x, int y)
 {
-    m_lastPointer = QPoint(x, y);
+    startDrag(x, y);
     if (tcGuiGraphDragger *dragger = chosenDragger()) {
         const QPoint at = toPlot(x, y);
         applyDragger(dragger->pressRight(at.x(), at.y()));

@@ -113,5 +113,4 @@ private:
     std::unique_ptr<tcSpectrumDragger> m_spectrumDragger;
     QPointer<tcGuiGraphDragger> m_externalDragger;
     bool m_pressOutside = false;
-    QPoint m_lastPointer;
 };

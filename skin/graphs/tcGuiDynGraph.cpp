@@ -334,7 +334,7 @@ bool tcGuiDynGraph::pressLeft(int x, int y)
     if (!m_dragger) {
         return false;
     }
-    m_lastPointer = QPoint(x, y);
+    startDrag(x, y);
     const QPoint at = toPlot(x, y);
     applyDragger(m_dragger->pressLeft(at.x(), at.y()));
     return true;
@@ -345,15 +345,8 @@ void tcGuiDynGraph::drag(int x, int y, int modifiers)
     if (!m_dragger) {
         return;
     }
-    int dx = x - m_lastPointer.x();
-    int dy = y - m_lastPointer.y();
-    m_lastPointer = QPoint(x, y);
-    // As on the response graph and on a knob: Shift moves five times as far.
-    if (modifiers & ModShift) {
-        dx *= 5;
-        dy *= 5;
-    }
-    applyDragger(m_dragger->drag(dx, dy));
+    const QPoint step = dragStep(x, y, modifiers);
+    applyDragger(m_dragger->drag(step.x(), step.y()));
 }
 
 void tcGuiDynGraph::release(int x, int y)

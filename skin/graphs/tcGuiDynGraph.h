@@ -110,7 +110,6 @@ private:
     std::array<std::unique_ptr<tcGraphAxis>, 2> m_spareVertical;
     std::array<std::unique_ptr<tcGraphAxis>, 2> m_spareHorizontal;
     QPointer<tcGuiGraphDragger> m_dragger;
-    QPoint m_lastPointer;
     PointState m_pointState = PointState::None;
     QPointF m_point; // input, output in dB
     int m_heldTicks = 0;

@@ -121,6 +121,13 @@ QPoint tcGuiGraph::toPlot(int x, int y) const
     return QPoint(x - m_x - plotLeft(), y - m_y - plotTop());
 }
 
+QPoint tcGuiGraph::dragStep(int x, int y, int modifiers)
+{
+    QPoint step = QPoint(x, y) - m_lastPointer;
+    m_lastPointer = QPoint(x, y);
+    return modifiers & ModShift ? step * 5 : step;
+}
+
 void tcGuiGraph::applyDragger(int flags)
 {
     if (flags & tcGuiGraphDragger::MarkDirty) {

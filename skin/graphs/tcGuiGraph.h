@@ -84,11 +84,16 @@ protected:
     // answer (its tcGuiGraphDragger flags) asks of the graph.
     QPoint toPlot(int x, int y) const;
     void applyDragger(int flags);
+    // A press starts a drag at the pointer; each move then gives the pointer's step since the
+    // last one, five times as far with Shift, as on a knob.
+    void startDrag(int x, int y) { m_lastPointer = QPoint(x, y); }
+    QPoint dragStep(int x, int y, int modifiers);
 
     void setTitle(const QString &text) { m_title = text; }
     void setGutters(int left, int right, int top, int bottom);
     void setLabelAnchors(int leftRight, int rightLeft, int bottomTop, int titleX);
 
+    QPoint m_lastPointer;
     const tcGraphAxis *m_leftAxis = nullptr;
     const tcGraphAxis *m_rightAxis = nullptr;
     const tcGraphAxis *m_bottomAxis = nullptr;
