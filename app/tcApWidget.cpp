@@ -14,6 +14,7 @@
 #include "tcIniStore.h"
 #include "tcLiveSettings.h"
 #include "tcLogMessage.h"
+#include "tcMainMenu.h"
 #include "tcMeterStore.h"
 #include "tcPanelHistory.h"
 #include "tcParamCatalogue.h"
@@ -25,14 +26,13 @@
 #include "tcPresetTable.h"
 #include "tcQuickSaveStore.h"
 #include "tcSkinHost.h"
-#include "tcSkinScale.h"
 #include "tcSplash.h"
 #include "tcStartProcessor.h"
 #include "tcStatusTexts.h"
 #include "tcTabsDlg.h"
 #include "tcZR5Bench.h"
 
-#include <QActionGroup>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -51,16 +51,6 @@ QByteArray local(const QString &text)
 }
 
 } // namespace
-
-tcStartOptions tcStartOptions::fromEnvironment()
-{
-    tcStartOptions options;
-    options.arguments = QCoreApplication::arguments();
-    options.workingDirectory =
-        tcFolders::applicationFolder(QCoreApplication::applicationDirPath(), QDir::currentPath());
-    options.documentsFolder = tcFolders::standardDocumentsFolder();
-    return options;
-}
 
 tcApWidget::tcApWidget(QWidget *parent)
     : tcKWGuiWidget(parent), m_texts(new tcStatusTexts([this] { return mainGroup(); }, this))
@@ -136,78 +126,32 @@ void tcApWidget::warnWhenDataFolderIsReadOnly()
 
 void tcApWidget::buildMenu()
 {
-    m_menu = new QMenu(this);
-    QMenu *first =
-        m_menu->addMenu(firstMenuIsView() ? QStringLiteral("View") : QStringLiteral("File"));
-    if (firstMenuIsView()) {
-        addViewMenuEntries(first);
-    }
-    // Shortcuts work on the window without the menu; the menu shows them beside their actions.
-    const auto shortcut = [this](QAction *action, const QKeySequence &keys) {
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action);
-    };
-    shortcut(first->addAction(QStringLiteral("Help..."), this, &tcApWidget::slot_help),
-             QKeySequence(Qt::Key_F1));
-    first->addAction(QStringLiteral("About..."), this, &tcApWidget::slot_about);
-    if (offersSkinChoice()) {
-        first->addSeparator();
-        first->addAction(QStringLiteral("Choose Skin..."), this, &tcApWidget::slot_choose_skin);
-    }
-    first->addSeparator();
-    first->addAction(QStringLiteral("Processor Labels..."), this, &tcApWidget::slot_tabs_options);
-    first->addSeparator();
-    first->addAction(QStringLiteral("Save Snapshot..."), this,
-                     [this] { snapshots()->saveSnapshot(); });
-    first->addAction(QStringLiteral("Open Snapshot..."), this,
-                     [this] { snapshots()->openSnapshot(); });
-    first->addAction(QStringLiteral("Compare with Unit..."), this,
-                     [this] { snapshots()->compareWithUnit(); });
-    first->addAction(QStringLiteral("Restore Snapshot..."), this,
-                     [this] { snapshots()->restoreToUnit(); });
-    first->addSeparator();
-    first->addAction(QStringLiteral("Exit"), this, &tcApWidget::slot_exitMenu);
-
-    QMenu *hardware = m_menu->addMenu(QStringLiteral("Hardware"));
-    hardware->addAction(QStringLiteral("Devices..."), this, &tcApWidget::slot_device_dlg);
-    hardware->addSeparator();
-    m_onLineAction = hardware->addAction(QStringLiteral("On-Line Mode..."), this,
-                                         &tcApWidget::slot_menu_on_line);
-    m_onLineAction->setCheckable(true);
-    hardware->addSeparator();
-    hardware->addAction(QStringLiteral("Login Password..."), this, &tcApWidget::slot_password_dlg);
-    hardware->addSeparator();
-    hardware->addAction(QStringLiteral("Version..."), this, &tcApWidget::slot_version_dlg);
-
-    QMenu *presets = m_menu->addMenu(QStringLiteral("Presets"));
-    presets->addAction(QStringLiteral("Take..."), this, &tcApWidget::slot_pset_take);
-    presets->addAction(QStringLiteral("Save..."), this, &tcApWidget::slot_pset_save);
-    shortcut(presets->addAction(QStringLiteral("Library..."), this, &tcApWidget::slot_preset_dlg),
-             QKeySequence(Qt::CTRL | Qt::Key_L));
-
-    QMenu *channels = m_menu->addMenu(QStringLiteral("Channel"));
-    for (int c = 0; c < tcControlGroupMain::ChannelCount; ++c) {
-        shortcut(channels->addAction(QStringLiteral("Mic %1").arg(c + 1), this,
-                                     [this, c] { slot_view_channel(c); }),
-                 QKeySequence(Qt::ALT | Qt::Key(Qt::Key_1 + c)));
-    }
-
-    // After the menus that have always been there, so that they keep their places.
-    m_sizeMenu = m_menu->addMenu(QStringLiteral("View"))->addMenu(QStringLiteral("Size"));
-    auto *sizes = new QActionGroup(m_sizeMenu);
-    for (const double factor : tcSkinScale::Sizes) {
-        QAction *action = m_sizeMenu->addAction(tcSkinScale::label(factor), this,
-                                                [this, factor] { setSkinSize(factor); });
-        action->setCheckable(true);
-        action->setData(factor);
-        sizes->addAction(action);
-    }
-    connect(m_sizeMenu, &QMenu::aboutToShow, this, [this] {
-        if (m_skin) {
-            m_skin->updateSizeMenu(m_sizeMenu);
-        }
-    });
+    tcMainMenu::Options options;
+    options.firstIsView = firstMenuIsView();
+    options.offersSkinChoice = offersSkinChoice();
+    options.channels = tcControlGroupMain::ChannelCount;
+    tcMainMenu::Actions a;
+    a.help = [this] { slot_help(); };
+    a.about = [this] { slot_about(); };
+    a.chooseSkin = [this] { slot_choose_skin(); };
+    a.labels = [this] { slot_tabs_options(); };
+    a.saveSnapshot = [this] { snapshots()->saveSnapshot(); };
+    a.openSnapshot = [this] { snapshots()->openSnapshot(); };
+    a.compareWithUnit = [this] { snapshots()->compareWithUnit(); };
+    a.restoreSnapshot = [this] { snapshots()->restoreToUnit(); };
+    a.exit = [this] { slot_exitMenu(); };
+    a.devices = [this] { slot_device_dlg(); };
+    a.onLine = [this] { slot_menu_on_line(); };
+    a.password = [this] { slot_password_dlg(); };
+    a.version = [this] { slot_version_dlg(); };
+    a.take = [this] { slot_pset_take(); };
+    a.save = [this] { slot_pset_save(); };
+    a.library = [this] { slot_preset_dlg(); };
+    a.viewChannel = [this](int channel) { slot_view_channel(channel); };
+    a.setSize = [this](double factor) { setSkinSize(factor); };
+    a.sizesShowing = [this](QMenu *sizes) { m_skin->updateSizeMenu(sizes); };
+    a.viewEntries = [this](QMenu *view) { addViewMenuEntries(view); };
+    m_menu = new tcMainMenu(this, options, std::move(a));
 }
 
 void tcApWidget::createSharedObjects()
@@ -348,40 +292,15 @@ void tcApWidget::createCollaborators()
 void tcApWidget::wireHistory()
 {
     m_history->setConnected([this] { return m_connection->isOnLine(); });
-    tcChangeTracker *tracker = &m_history->tracker();
-    // Direct: the tracker reads each new value under the container's lock, on the thread that
-    // made the change, and learns of a value list before its values are set.
-    const auto d = Qt::DirectConnection;
-    connect(
-        m_router, &tcChangeRouter::sig_setting_changed, tracker,
-        [tracker](int id, int channel, int origin) {
-            tracker->settingChanged(uint16_t(id), uint16_t(channel), uint8_t(origin));
-        },
-        d);
-    connect(
-        m_router, &tcChangeRouter::sig_global_changed, tracker,
-        [tracker](int id, int origin) { tracker->globalChanged(uint16_t(id), uint8_t(origin)); },
-        d);
-    connect(m_router, &tcChangeRouter::sig_login_accepted, tracker, &tcChangeTracker::loginAccepted,
-            d);
-    connect(m_router, &tcChangeRouter::sig_values_begin, tracker, &tcChangeTracker::valuesBegin, d);
-    connect(m_router, &tcChangeRouter::sig_values_end, tracker, &tcChangeTracker::valuesEnd, d);
+    m_router->reportTo(&m_history->tracker());
     connect(m_connection, &tcConnectionLifecycle::sig_online_changed, m_history.get(),
             &tcPanelHistory::connectionChanged);
     connect(m_connection, &tcConnectionLifecycle::sig_login_rejected, m_history.get(),
             &tcPanelHistory::loginRejected);
 
     // Edit, after the first menu: Undo and Redo with the step's text, and the History window.
-    auto *edit = new QMenu(QStringLiteral("Edit"), m_menu);
-    const QList<QAction *> entries{m_history->undo().undoAction(), m_history->undo().redoAction(),
-                                   m_history->historyAction()};
-    edit->addActions(entries);
-    edit->insertSeparator(m_history->historyAction());
-    m_menu->insertMenu(m_menu->actions().value(1), edit);
-    for (QAction *action : entries) {
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action);
-    }
+    m_menu->addEdit({m_history->undo().undoAction(), m_history->undo().redoAction(),
+                     m_history->historyAction()});
 }
 
 void tcApWidget::followQuickSaveSlot()
@@ -422,8 +341,8 @@ void tcApWidget::addViewMenuEntries(QMenu *) {}
 
 void tcApWidget::setOnLineMode(bool on)
 {
-    if (m_onLineAction) {
-        m_onLineAction->setChecked(on);
+    if (QAction *action = onLineAction()) {
+        action->setChecked(on);
     }
     m_texts->setOnLineSwitch(on);
     if (m_mainStore) {
@@ -531,13 +450,7 @@ void tcApWidget::slot_view_channel(int channel)
 void tcApWidget::slot_about()
 {
     delete m_about;
-    m_about = new tcSplash(QPixmap(QStringLiteral(":/Resources/splash.bmp")));
-    m_about->setAttribute(Qt::WA_DeleteOnClose);
-    m_about->show();
-    m_about->repaint();
-    // The keyboard closes it too: it takes the focus while it shows.
-    m_about->activateWindow();
-    m_about->setFocus(Qt::OtherFocusReason);
+    m_about = tcSplash::showAbout();
 }
 
 void tcApWidget::slot_device_dlg()
@@ -606,11 +519,7 @@ void tcApWidget::slot_password_dlg()
 
 void tcApWidget::closeEvent(QCloseEvent *event)
 {
-    // A wait for the processor is running below us: its caller uses the shared objects when it
-    // returns. End the wait now and close once it has unwound.
-    if (tcLinkWait::active() > 0 && m_grabber && m_pusher) {
-        m_grabber->abort(tcWaitEnd::Cancelled);
-        m_pusher->abort(tcWaitEnd::Cancelled);
+    if (!m_tornDown && m_presets && m_presets->endWaitBeforeClose()) {
         event->ignore();
         QTimer::singleShot(0, this, &QWidget::close);
         return;
@@ -630,14 +539,8 @@ void tcApWidget::teardown()
     }
     delete m_about;
     if (m_menu) {
-        // A close can still arrive while the menu is running (the window manager's close
-        // button with the menu open): it goes once its handlers have returned.
-        m_menu->hide();
-        m_menu->deleteLater();
-        m_menu = nullptr;
+        m_menu->shutDown(); // a close can arrive while the menu runs: it goes once it returns
     }
-    m_onLineAction = nullptr;
-    m_sizeMenu = nullptr;
     if (m_offline) {
         m_offline->shutDown(); // the snapshot work; marks not sent are held for the next start
     }

@@ -5,6 +5,7 @@
 #include "tcCommandLine.h"
 #include "tcConnectionLifecycle.h"
 #include "tcFolders.h"
+#include "tcMainMenu.h"
 #include "tcKWGuiWidget.h"
 #include "tcOfflineFlows.h"
 #include "tcPresetFlows.h"
@@ -39,16 +40,6 @@ class tcPresetTransfer;
 class tcQuickSaveStore;
 class tcSplash;
 class tcZR5Bench;
-
-// How the program was started: what start-up reads from its surroundings.
-struct tcStartOptions
-{
-    QStringList arguments;    // the argument vector, program path first
-    QString workingDirectory; // the application folder (tcFolders::applicationFolder())
-    QString documentsFolder;  // the user's documents folder; empty: the working directory
-
-    static tcStartOptions fromEnvironment();
-};
 
 // The program's main window. It owns the application-wide objects, the folders and the main
 // store, carries the menus and the dialogs, and wires its collaborators together:
@@ -123,9 +114,9 @@ public:
     // True while the skin compiled into the program is shown (no skin folder or pack loaded).
     bool skinIsBuiltIn() const { return m_skin && m_skin->isBuiltIn(); }
     QString skinLoadError() const { return m_skin ? m_skin->loadError() : QString(); }
-    QMenu *popupMenu() const { return m_menu; }
-    QAction *onLineAction() const { return m_onLineAction; }
-    QMenu *sizeMenu() const { return m_sizeMenu; }
+    QMenu *popupMenu() const { return m_menu ? m_menu->menu() : nullptr; }
+    QAction *onLineAction() const { return m_menu ? m_menu->onLineAction() : nullptr; }
+    QMenu *sizeMenu() const { return m_menu ? m_menu->sizeMenu() : nullptr; }
     bool skinTextDebug() const { return m_skinTextDebug; }
 
     int connectionState() const { return int(m_connection ? m_connection->state() : Idle); }
@@ -271,9 +262,7 @@ private:
     tcOfflineFlows *m_offline = nullptr;
 
     bool m_askingPassword = false;
-    QMenu *m_menu = nullptr;
-    QAction *m_onLineAction = nullptr;
-    QMenu *m_sizeMenu = nullptr;
+    tcMainMenu *m_menu = nullptr;
     QPointer<tcSplash> m_about;
     QPointer<tcHelpDlg> m_help;
 };

@@ -2,6 +2,7 @@
 
 #include "tcAPBench.h"
 #include "tcApIface.h"
+#include "tcChangeTracker.h"
 #include "tcGlobalsDirty.h"
 #include "tcLiveSettingsDirty.h"
 #include "tcParamCatalogue.h"
@@ -132,4 +133,24 @@ void tcChangeRouter::showGlobals()
             screen->globalChanged(id);
         }
     }
+}
+
+void tcChangeRouter::reportTo(tcChangeTracker *tracker)
+{
+    const auto direct = Qt::DirectConnection;
+    connect(
+        this, &tcChangeRouter::sig_setting_changed, tracker,
+        [tracker](int id, int channel, int origin) {
+            tracker->settingChanged(uint16_t(id), uint16_t(channel), uint8_t(origin));
+        },
+        direct);
+    connect(
+        this, &tcChangeRouter::sig_global_changed, tracker,
+        [tracker](int id, int origin) { tracker->globalChanged(uint16_t(id), uint8_t(origin)); },
+        direct);
+    connect(this, &tcChangeRouter::sig_login_accepted, tracker, &tcChangeTracker::loginAccepted,
+            direct);
+    connect(this, &tcChangeRouter::sig_values_begin, tracker, &tcChangeTracker::valuesBegin,
+            direct);
+    connect(this, &tcChangeRouter::sig_values_end, tracker, &tcChangeTracker::valuesEnd, direct);
 }

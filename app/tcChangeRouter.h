@@ -9,6 +9,7 @@
 
 class tcAPBench;
 class tcApIface;
+class tcChangeTracker;
 class tcGlobalsDirty;
 class tcLiveSettingsDirty;
 
@@ -66,6 +67,11 @@ public:
     void loginAccepted() { emit sig_login_accepted(); }
     void valuesBegin(int channel, int items) { emit sig_values_begin(channel, items); }
     void valuesEnd() { emit sig_values_end(); }
+
+    // Has the tracker follow every change and the value lists around them, called directly on
+    // the thread that makes each change: it reads the new value under the container's lock and
+    // learns of a value list before its values are set.
+    void reportTo(tcChangeTracker *tracker);
 
     tcLiveSettingsDirty *settingsToProcessor() const { return m_settingsToProcessor.get(); }
     tcLiveSettingsDirty *settingsToScreen() const { return m_settingsToScreen.get(); }

@@ -1,7 +1,11 @@
 #include "tcCommandLine.h"
 
+#include "tcFolders.h"
 #include "tcProcessorAddress.h"
 #include "tcVersion.h"
+
+#include <QCoreApplication>
+#include <QDir>
 
 namespace {
 
@@ -95,4 +99,14 @@ QByteArray tcCommandLine::versionText()
                              "(127.0.0.0/8).\n")
                 : QByteArray("This build connects to processors on the network.\n");
     return text;
+}
+
+tcStartOptions tcStartOptions::fromEnvironment()
+{
+    tcStartOptions options;
+    options.arguments = QCoreApplication::arguments();
+    options.workingDirectory =
+        tcFolders::applicationFolder(QCoreApplication::applicationDirPath(), QDir::currentPath());
+    options.documentsFolder = tcFolders::standardDocumentsFolder();
+    return options;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QStringList>
 
 // The program's options, kept as 8-bit texts for the whole run.
@@ -23,4 +24,14 @@ struct tcCommandLine
     static QByteArray helpText();
     // What "--version" prints: the program's version and what this build connects to.
     static QByteArray versionText();
+};
+
+// How the program was started: what start-up reads from its surroundings.
+struct tcStartOptions
+{
+    QStringList arguments;    // the argument vector, program path first
+    QString workingDirectory; // the application folder (tcFolders::applicationFolder())
+    QString documentsFolder;  // the user's documents folder; empty: the working directory
+
+    static tcStartOptions fromEnvironment();
 };

@@ -3,10 +3,13 @@
 #include "CPresetsDlg.h"
 #include "tcFolders.h"
 #include "tcGlobals.h"
+#include "tcLinkWait.h"
 #include "tcLiveSettings.h"
 #include "tcLogMessage.h"
 #include "tcPackageFlows.h"
 #include "tcParamCatalogue.h"
+#include "tcPresetGrabber.h"
+#include "tcPresetPusher.h"
 #include "tcPresetSaveDlg.h"
 #include "tcPresetTakeDlg.h"
 #include "tcStatusTexts.h"
@@ -47,6 +50,18 @@ tcPresetFlows::~tcPresetFlows()
 tcPresetTakeDlg *tcPresetFlows::takeDialog() const
 {
     return m_takeDlg.data();
+}
+
+bool tcPresetFlows::endWaitBeforeClose()
+{
+    tcPresetGrabber *grabber = m_context.transfer.grabber;
+    tcPresetPusher *pusher = m_context.transfer.pusher;
+    if (!m_transfer || tcLinkWait::active() == 0 || !grabber || !pusher) {
+        return false;
+    }
+    grabber->abort(tcWaitEnd::Cancelled);
+    pusher->abort(tcWaitEnd::Cancelled);
+    return true;
 }
 
 void tcPresetFlows::shutDown()

@@ -54,6 +54,10 @@ public:
     void summaryChanged() { emit sig_summary_changed(); }
     // Any thread: the processor holds no presets.
     void offerFactoryPresets() { emit sig_install_factory_presets(); }
+    // A close while a wait for the processor's preset memory runs below it: ends the wait and
+    // returns true. The wait's caller goes on using the shared objects when it returns, so the
+    // window closes only once the wait has unwound.
+    bool endWaitBeforeClose();
     // Teardown: closes the take dialog, ends the transfer and stops the check.
     void shutDown();
 

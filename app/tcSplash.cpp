@@ -12,6 +12,17 @@ tcSplash::tcSplash(const QPixmap &picture) : QSplashScreen(picture)
                       QStringLiteral(". ") + noticeLine());
 }
 
+tcSplash *tcSplash::showAbout()
+{
+    auto *about = new tcSplash(QPixmap(QStringLiteral(":/Resources/splash.bmp")));
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
+    about->repaint();
+    about->activateWindow();
+    about->setFocus(Qt::OtherFocusReason);
+    return about;
+}
+
 void tcSplash::keyPressEvent(QKeyEvent *)
 {
     close();

@@ -10,6 +10,9 @@ class tcSplash : public QSplashScreen
 
 public:
     explicit tcSplash(const QPixmap &picture);
+    // The About box: shown with the keyboard's focus, so that a key closes it as a click does;
+    // it deletes itself when closed.
+    static tcSplash *showAbout();
 
     static QString titleLine();
     static QString versionLine();

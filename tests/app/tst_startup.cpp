@@ -65,6 +65,16 @@ private:
     int m_saved = -1;
 };
 
+// True once a marker queued now has had its turn: everything queued before it has run, and a
+// box one of those events showed has been answered (it runs the marker in its own loop, and
+// the outer loop returns only after the box has closed).
+bool queuedEventsRan()
+{
+    bool ran = false;
+    QMetaObject::invokeMethod(qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&ran] { return ran; }, 5000);
+}
+
 QByteArray fileText(const QString &path)
 {
     QFile file(path);
@@ -482,7 +492,7 @@ void tst_Startup::autoloadTellsOnceWhatItCouldNotInstall()
     answer.start(5);
     auto window = start({});
     QTRY_COMPARE(boxes.size(), 1);
-    QTest::qWait(100);
+    QVERIFY(queuedEventsRan()); // the rest of start-up has run
     QCOMPARE(boxes.size(), 1);
     const QString text = boxes.first();
     QVERIFY2(text.startsWith("Unable to install 4 preset packages of the autoload folder"),
@@ -698,7 +708,7 @@ void tst_Startup::unwritableDataFolderIsWarnedOnce()
     // Changes that fail to be written later do not bring the warning back.
     window->mainStore()->setText("SKIN", "name", "other");
     window->mainStore()->flush();
-    QTest::qWait(200);
+    QVERIFY(queuedEventsRan());
     QCOMPARE(boxes.size(), 1);
     window.reset();
 
@@ -707,7 +717,7 @@ void tst_Startup::unwritableDataFolderIsWarnedOnce()
     QFile::remove(data);
     boxes.clear();
     auto again = start({});
-    QTest::qWait(200);
+    QVERIFY(queuedEventsRan());
     QCOMPARE(boxes, QStringList());
 }
 
