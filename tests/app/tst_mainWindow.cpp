@@ -11,6 +11,7 @@
 #include "tcLinkProbe.h"
 #include "tcLiveSettings.h"
 #include "tcLiveSettingsDirty.h"
+#include "tcLinkWait.h"
 #include "tcMsgIds.h"
 #include "tcOfflineEdits.h"
 #include "tcPDlgArcBox.h"
@@ -19,6 +20,7 @@
 #include "tcPackageFlows.h"
 #include "tcPasswordNumber.h"
 #include "tcPresetTable.h"
+#include "tcPresetTransfer.h"
 #include "tcPresetTreeItems.h"
 #include "tcPswdEntryDlg.h"
 #include "tcQuitOnSignal.h"
@@ -103,6 +105,7 @@ private slots:
     void followSwitchOffLeavesItsGainOutOfTheComparison();
     void passwordChangeReachesTheProcessor();
     void versionDialogAsksEveryTime();
+    void closeDuringAPresetWaitEndsTheWaitFirst();
     void deviceDialogSwitchesProcessor();
     void onLineChecksGuardActions();
     void menuTogglesOnLineMode();
@@ -593,6 +596,31 @@ void tst_MainWindow::versionDialogAsksEveryTime()
         QCOMPARE(m_sim->stats().count(VERSION_REQ_MSG), round);
     }
     window->close();
+}
+
+void tst_MainWindow::closeDuringAPresetWaitEndsTheWaitFirst()
+{
+    auto window = start();
+    window->show();
+    QTRY_COMPARE(window->connectionState(), int(tcApWidget::OnLine));
+    QTRY_VERIFY(window->presetTable()->used(0));
+    // The unit hangs: the fetch below waits for a preset that never comes.
+    m_sim->mutable_options().stall = true;
+    QTimer::singleShot(0, window.get(), [&window] {
+        QVERIFY(QTest::qWaitFor([] { return tcLinkWait::active() > 0; }, 5000));
+        window->close(); // the close button while the wait runs
+    });
+    SETTINGS destination;
+    tcWaitEnd end = tcWaitEnd::Answered;
+    const int result = window->presetTransfer()->grab(window.get(), 0, &destination, &end);
+    // The wait ended at the close (not at its time limit), and the window closed only after the
+    // fetch had returned to its caller with the shared objects still there.
+    QCOMPARE(result, -1);
+    QCOMPARE(end, tcWaitEnd::Cancelled);
+    QVERIFY(window->mainStore() != nullptr);
+    QTRY_VERIFY(!window->isVisible());
+    QVERIFY(window->mainStore() == nullptr); // torn down by the close
+    m_sim->mutable_options().stall = false;
 }
 
 void tst_MainWindow::deviceDialogSwitchesProcessor()
