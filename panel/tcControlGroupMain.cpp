@@ -230,7 +230,8 @@ void tcControlGroupMain::refresh_input_gain_display()
         return;
     }
     const QByteArray text =
-        input_gain_text(double(settings->value(tcParamId::InputGain)) + InputGainOffset).toLatin1();
+        tcParamWords::inputGainText(double(settings->value(tcParamId::InputGain)) +
+                                    tcParamWords::InputGainOffset).toLatin1();
     if (tcGuiObject *display = find_object(tcCtl::InpGainDspy, tcGuiKind::Display)) {
         display->setCaption(tcString(text.constData()));
     }
@@ -240,11 +241,6 @@ void tcControlGroupMain::refresh_pending_marks()
 {
     tcControlGroup::refresh_pending_marks();
     show_pending(tcCtl::InpGainDspy, tcParamId::InputGain);
-}
-
-QString tcControlGroupMain::input_gain_text(double shown)
-{
-    return QString::asprintf("%0.1f dB", shown);
 }
 
 void tcControlGroupMain::view_channel(int channel)
@@ -553,7 +549,7 @@ void tcControlGroupMain::display_edited(int number, const tcString &text)
         // A text that is not a number would read as 0 and set -10 dB on a live microphone:
         // refuse it and show the current value again.
         if (settings && read_typed(text, "dB", 1.0, typed)) {
-            settings->set_value(tcParamId::InputGain, float(typed - InputGainOffset),
+            settings->set_value(tcParamId::InputGain, float(typed - tcParamWords::InputGainOffset),
                                 tcOrigin::Panel);
         }
         if (tcGuiObject *knob = find_object(tcCtl::InpGain);

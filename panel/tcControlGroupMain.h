@@ -23,11 +23,6 @@ class tcControlGroupMain : public tcControlGroup
 public:
     static constexpr int ChannelCount = 4;
     static constexpr int DefaultPlotHeight = 250;
-    // The input gain display shows the parameter plus this offset (0.0 dB to 80.0 dB).
-    static constexpr int InputGainOffset = 10;
-    // The input gain display's text for a shown value ("56.0 dB").
-    static QString input_gain_text(double shown);
-
     tcControlGroupMain(tcAPBench &bench, const tcPanelContext &context);
     ~tcControlGroupMain() override;
 

@@ -4,6 +4,7 @@
 #include "tcControlGroupMain.h"
 #include "tcGuiObject.h"
 #include "tcParamContainer.h"
+#include "tcParamWords.h"
 #include "tcQuickSaveStore.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ namespace {
 
 QString textOf(const tcString &text)
 {
-    return tcPanelAccess::spokenText(text);
+    return tcParamWords::spokenText(text);
 }
 
 } // namespace
@@ -40,7 +41,7 @@ double tcPanelAccess::shownValue(const tcValueBinding &binding, uint32_t pos) co
 {
     const tcParamContainer *container = m_group.container_of(binding.id);
     const double value = container ? double(container->value_at(binding.id, pos)) : 0.0;
-    return binding.id == tcParamId::InputGain ? value + tcControlGroupMain::InputGainOffset : value;
+    return binding.id == tcParamId::InputGain ? value + tcParamWords::InputGainOffset : value;
 }
 
 QString tcPanelAccess::shownText(const tcValueBinding &binding, uint32_t pos) const
@@ -50,19 +51,9 @@ QString tcPanelAccess::shownText(const tcValueBinding &binding, uint32_t pos) co
         return QString();
     }
     if (binding.id == tcParamId::InputGain) {
-        return tcControlGroupMain::input_gain_text(shownValue(binding, pos));
+        return tcParamWords::inputGainText(shownValue(binding, pos));
     }
     return textOf(container->value_text(binding.id, pos));
-}
-
-QString tcPanelAccess::spokenText(const tcString &text)
-{
-    QString read = QString::fromUtf8(text.text(), text.length()).simplified();
-    if (read.size() > 2 && (read[0] == QLatin1Char('-') || read[0] == QLatin1Char('+')) &&
-        read[1] == QLatin1Char(' ')) {
-        read.remove(1, 1);
-    }
-    return read;
 }
 
 double tcPanelAccess::meterDecibels(int byte)
@@ -230,7 +221,7 @@ bool tcPanelAccess::setAccessValue(tcGuiObject &object, double value)
         return false;
     }
     const double parameter =
-        binding->id == tcParamId::InputGain ? value - tcControlGroupMain::InputGainOffset : value;
+        binding->id == tcParamId::InputGain ? value - tcParamWords::InputGainOffset : value;
     const int pos = int(container->pos_of(binding->id, float(parameter)));
     // Through the control, as a turn of it: the owner hears of the move and sends it.
     tcGuiObject *control = m_group.find_object(binding->control);

@@ -24,9 +24,6 @@ public:
     tcGuiObject *editorOf(const tcGuiObject &object) const override;
     bool isAvailable(const tcGuiObject &object) const override;
 
-    // A display's text as it is read: without the padding of the fixed-width displays
-    // ("- 6.0 dB" reads "-6.0 dB").
-    static QString spokenText(const tcString &text);
     // Meter bytes in decibels: levels below full scale, gain reductions below unity.
     static double meterDecibels(int byte);
     static bool isLevelMeter(int number);

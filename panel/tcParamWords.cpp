@@ -1,9 +1,8 @@
 #include "tcParamWords.h"
 
 #include "tcControlCatalogue.h"
-#include "tcControlGroupMain.h"
-#include "tcPanelAccess.h"
 #include "tcParamContainer.h"
+#include "tcString.h"
 
 #include <algorithm>
 
@@ -50,13 +49,28 @@ int controlOf(uint16_t id, bool global, const char **unit)
 }
 } // namespace
 
+QString tcParamWords::inputGainText(double shown)
+{
+    return QString::asprintf("%0.1f dB", shown);
+}
+
+QString tcParamWords::spokenText(const tcString &text)
+{
+    QString read = QString::fromUtf8(text.text(), text.length()).simplified();
+    if (read.size() > 2 && (read[0] == QLatin1Char('-') || read[0] == QLatin1Char('+')) &&
+        read[1] == QLatin1Char(' ')) {
+        read.remove(1, 1);
+    }
+    return read;
+}
+
 QString tcParamWords::name(const tcParamContainer &container, uint16_t id, bool global)
 {
     const char *unit = nullptr;
     if (const tcControlWords *words = tcMainControlWordsOf(controlOf(id, global, &unit))) {
         return QString::fromUtf8(words->name);
     }
-    return tcPanelAccess::spokenText(container.name(id));
+    return spokenText(container.name(id));
 }
 
 QString tcParamWords::valueText(const tcParamContainer &container, uint16_t id, bool global,
@@ -70,12 +84,12 @@ QString tcParamWords::valueText(const tcParamContainer &container, uint16_t id, 
         return pos ? QStringLiteral("on") : QStringLiteral("off");
     }
     if (!global && id == tcParamId::InputGain) {
-        return tcControlGroupMain::input_gain_text(double(container.value_at(id, pos)) +
-                                                   tcControlGroupMain::InputGainOffset);
+        return inputGainText(double(container.value_at(id, pos)) +
+                                                   InputGainOffset);
     }
     // The display's text carries its unit already ("-24.0 FS", "0.50 oct"); a bare number gets
     // the unit of its control.
-    QString text = tcPanelAccess::spokenText(container.value_text(id, pos));
+    QString text = spokenText(container.value_text(id, pos));
     const bool hasUnit =
         std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
     const char *unit = nullptr;

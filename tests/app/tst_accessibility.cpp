@@ -6,6 +6,7 @@
 #include "tcIniStore.h"
 #include "tcLiveSettings.h"
 #include "tcPanelAccess.h"
+#include "tcParamWords.h"
 #include "tcPanelWindowSupport.h"
 #include "tcSimServer.h"
 #include "tcSkinAccess.h"
@@ -28,7 +29,7 @@ constexpr uint16_t PhaseInvert = 0x0102;
 // A text as a reader is given it: the display's, without its padding ("- 6.0 dB").
 QString textOf(const tcString &text)
 {
-    return tcPanelAccess::spokenText(text);
+    return tcParamWords::spokenText(text);
 }
 
 // What a screen reader is told each kind is.
