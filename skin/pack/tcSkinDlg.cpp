@@ -50,6 +50,11 @@ tcSkinDlg::tcSkinDlg(QWidget *parent, int flags, const QString &skinsFolder,
     for (QPushButton *button : {m_showFolders, m_showFiles, m_unpack, m_pack}) {
         buttons->addWidget(button);
     }
+    // One column of buttons, all as wide as the widest.
+    box->setSizePolicy(QSizePolicy::Preferred, box->sizePolicy().verticalPolicy());
+    for (QPushButton *button : {m_ok, m_cancel}) {
+        button->setSizePolicy(QSizePolicy::Preferred, button->sizePolicy().verticalPolicy());
+    }
     buttons->addStretch();
     layout->addLayout(buttons);
     setTabOrder(m_ok, m_cancel);

@@ -7,10 +7,13 @@
 #include "tcGuiLamp.h"
 #include "tcGuiMeter.h"
 #include "tcLogMessage.h"
+#include "tcSkinDlg.h"
 #include "tcSkinUnpacker.h"
 #include "tcZR5Bench.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QtTest>
 
@@ -175,6 +178,8 @@ private slots:
     void valueDisplaysKeepApart();
     void textReadsOnItsBackground();
     void skinStyleSheetShipsWithTheSkin();
+    void dialogButtonsShowTheirWholeText_data();
+    void dialogButtonsShowTheirWholeText();
 
 private:
     std::unique_ptr<QuietBench> load(double scale);
@@ -377,6 +382,42 @@ void tst_DefaultSkin::skinStyleSheetShipsWithTheSkin()
     const QByteArray text = sheet.readAll();
     QVERIFY(text.contains("QDialog"));
     QVERIFY(text.contains("dialogbuttonbox-buttons-have-icons: 0"));
+}
+
+void tst_DefaultSkin::dialogButtonsShowTheirWholeText_data()
+{
+    QTest::addColumn<int>("flags");
+    QTest::newRow("files") << int(tcSkinDlg::FileView);
+    QTest::newRow("files and folders, packer")
+        << int(tcSkinDlg::FileView | tcSkinDlg::FolderView | tcSkinDlg::Packing |
+               tcSkinDlg::Unpacking);
+}
+
+void tst_DefaultSkin::dialogButtonsShowTheirWholeText()
+{
+    // The skin's style sheet dresses every dialog of the program; a button narrower than its
+    // text cuts the text off ("how Folder").
+    QFETCH(int, flags);
+    qApp->setStyleSheet(QStringLiteral("file:///") + m_folder + QStringLiteral("/skin.qss"));
+    {
+        tcSkinDlg dialog(nullptr, flags, m_dir.path(), m_dir.path());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        int shown = 0;
+        for (const QPushButton *button : dialog.findChildren<QPushButton *>()) {
+            if (!button->isVisible()) {
+                continue;
+            }
+            ++shown;
+            QVERIFY2(button->width() >= button->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1: %2 < %3")
+                                    .arg(button->text())
+                                    .arg(button->width())
+                                    .arg(button->sizeHint().width())));
+        }
+        QVERIFY(shown >= 2);
+    }
+    qApp->setStyleSheet(QString());
 }
 
 QTEST_MAIN(tst_DefaultSkin)
