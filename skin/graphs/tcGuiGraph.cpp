@@ -247,42 +247,116 @@ void tcGuiGraph::drawGrid(QPainter &painter)
                 }
             }
         }
-
-        painter.setPen(text);
-        if (m_bottomAxis && m_bottomAxis->labelsShown()) {
-            for (const tcGraphAxis::Mark &mark : m_bottomAxis->marks()) {
-                if ((mark.style & bit) && (mark.style & tcGraphAxis::LabelText)) {
-                    painter.drawText(QRectF(left + mark.offset, m_bottomLabelTop, 0, 0),
-                                     Qt::AlignHCenter | Qt::AlignTop | labelFlags, mark.label);
-                }
-            }
-        }
-        const struct
-        {
-            const tcGraphAxis *axis;
-            int anchor;
-            int align;
-        } sides[2] = {{m_leftAxis, m_leftLabelRight, Qt::AlignRight},
-                      {m_rightAxis, m_rightLabelLeft, Qt::AlignLeft}};
-        for (const auto &side : sides) {
-            if (!side.axis) {
-                continue;
-            }
-            for (const tcGraphAxis::Mark &mark : side.axis->marks()) {
-                if ((mark.style & bit) && (mark.style & tcGraphAxis::LabelText)) {
-                    painter.drawText(QRectF(side.anchor, top + mark.offset, 0, 0),
-                                     side.align | Qt::AlignVCenter | labelFlags, mark.label);
-                }
-            }
-        }
+    }
+    painter.setPen(text);
+    // The bottom axis's title is among them: it is placed with its labels.
+    for (const AxisLabel &label : axisLabels()) {
+        painter.drawText(label.rect, Qt::AlignCenter | labelFlags, label.text);
     }
     painter.restore();
     drawAxisTitles(painter);
 }
 
+QRectF tcGuiGraph::titleRect() const
+{
+    if (!m_titleShown || m_title.isEmpty()) {
+        return QRectF();
+    }
+    const QFontMetricsF metrics(headingFont(), m_image.isNull() ? nullptr : &m_image);
+    return QRectF(m_titleX, 1, metrics.horizontalAdvance(m_title), metrics.height());
+}
+
+std::vector<tcGuiGraph::AxisLabel> tcGuiGraph::axisLabels() const
+{
+    const QFontMetricsF metrics(headingFont(), m_image.isNull() ? nullptr : &m_image);
+    const double height = metrics.height();
+    const QRectF bounds(0, 0, m_width, m_height);
+    const double left = m_gutters[GutterLeft];
+    const double top = m_gutters[GutterTop];
+    const double right = left + m_plotWidth;
+    const double bottom = top + m_plotHeight;
+    // Keeps a start within low .. high - size, or within the graph where the span is too short.
+    const auto within = [](double start, double size, double low, double high, double limit) {
+        if (size <= high - low) {
+            return std::clamp(start, low, high - size);
+        }
+        return std::clamp(start, 0.0, std::max(0.0, limit - size));
+    };
+    // Labels closer than this side by side are hard to tell apart.
+    constexpr double Gap = 3.0;
+
+    std::vector<AxisLabel> placed;
+    std::vector<QRectF> taken;
+    const QRectF title = titleRect();
+    if (!title.isEmpty()) {
+        taken.push_back(title);
+    }
+    const auto place = [&](const QRectF &rect, const QString &text, const tcGraphAxis *axis,
+                           bool axisTitle) {
+        if (!bounds.contains(rect)) {
+            return;
+        }
+        const QRectF spaced = rect.adjusted(-Gap / 2, 0, Gap / 2, 0);
+        for (const QRectF &other : taken) {
+            if (spaced.intersects(other)) {
+                return;
+            }
+        }
+        taken.push_back(spaced);
+        placed.push_back({rect, text, axis, axisTitle});
+    };
+    const double labelTop =
+        std::clamp<double>(m_bottomLabelTop, 0.0, std::max(0.0, m_height - height));
+    if (m_bottomAxis && !m_bottomAxis->title().isEmpty()) {
+        // Under the labels where the gutter has room for both rows, else in the labels' row
+        // with the labels that would touch it left out.
+        const QString &text = m_bottomAxis->title();
+        const double width = metrics.horizontalAdvance(text);
+        const double below = labelTop + height;
+        const double y = below + height <= m_height ? below : labelTop;
+        place(QRectF(within((left + right - width) / 2, width, 0.0, m_width, m_width), y, width,
+                     height),
+              text, m_bottomAxis, true);
+    }
+    const tcGraphAxis *const sides[2] = {m_leftAxis, m_rightAxis};
+    for (int bit : {int(tcGraphAxis::Major), int(tcGraphAxis::Minor)}) {
+        const auto labelled = [bit](const tcGraphAxis::Mark &mark) {
+            return (mark.style & bit) && (mark.style & tcGraphAxis::LabelText) &&
+                   !mark.label.isEmpty();
+        };
+        if (m_bottomAxis && m_bottomAxis->labelsShown()) {
+            for (const tcGraphAxis::Mark &mark : m_bottomAxis->marks()) {
+                if (labelled(mark)) {
+                    const double width = metrics.horizontalAdvance(mark.label);
+                    const double x =
+                        within(left + mark.offset - width / 2, width, left, right, m_width);
+                    place(QRectF(x, labelTop, width, height), mark.label, m_bottomAxis, false);
+                }
+            }
+        }
+        for (int side = 0; side < 2; ++side) {
+            const tcGraphAxis *axis = sides[side];
+            if (!axis || !axis->labelsShown()) {
+                continue;
+            }
+            for (const tcGraphAxis::Mark &mark : axis->marks()) {
+                if (labelled(mark)) {
+                    const double width = metrics.horizontalAdvance(mark.label);
+                    const double x = side == 0 ? std::max(0.0, m_leftLabelRight - width)
+                                               : std::min<double>(m_rightLabelLeft,
+                                                                  std::max(0.0, m_width - width));
+                    const double y =
+                        within(top + mark.offset - height / 2, height, top, bottom, m_height);
+                    place(QRectF(x, y, width, height), mark.label, axis, false);
+                }
+            }
+        }
+    }
+    return placed;
+}
+
 void tcGuiGraph::drawAxisTitles(QPainter &painter)
 {
-    const int left = m_gutters[GutterLeft];
     const int top = m_gutters[GutterTop];
     constexpr int flags = Qt::TextDontClip | Qt::TextSingleLine;
     painter.save();
@@ -305,10 +379,6 @@ void tcGuiGraph::drawAxisTitles(QPainter &painter)
         painter.drawText(QRectF(0, 0, 0, 0), Qt::AlignHCenter | Qt::AlignBottom | flags,
                          m_rightAxis->title());
         painter.restore();
-    }
-    if (m_bottomAxis && !m_bottomAxis->title().isEmpty()) {
-        painter.drawText(QRectF(left + m_plotWidth / 2.0, top + m_plotHeight + 12, 0, 0),
-                         Qt::AlignHCenter | Qt::AlignTop | flags, m_bottomAxis->title());
     }
     painter.restore();
 }

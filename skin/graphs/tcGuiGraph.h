@@ -3,7 +3,10 @@
 #include "tcGuiObject.h"
 
 #include <QImage>
+#include <QRectF>
 #include <QString>
+
+#include <vector>
 
 class tcGraphAxis;
 
@@ -64,6 +67,20 @@ public:
     const QRect &plotRect() const { return m_plotRect; }
     const QRect &frameRect() const { return m_frameRect; }
 
+    // One axis label as it is drawn, in image (object) coordinates.
+    struct AxisLabel
+    {
+        QRectF rect;
+        QString text;
+        const tcGraphAxis *axis = nullptr;
+        bool axisTitle = false; // the bottom axis's title, placed with its labels
+    };
+    // The axis labels that are drawn: each beside its mark, the marks at the ends of an axis
+    // aligned inside the plot's span so that labels of two axes never meet at a corner, and a
+    // label left out where it would overlap one already placed (the bottom axis's title, then
+    // major marks, then minor), the graph's title, or leave the graph.
+    std::vector<AxisLabel> axisLabels() const;
+
     const tcGraphAxis *leftAxis() const { return m_leftAxis; }
     const tcGraphAxis *rightAxis() const { return m_rightAxis; }
     const tcGraphAxis *bottomAxis() const { return m_bottomAxis; }
@@ -104,6 +121,7 @@ private:
     void drawGrid(QPainter &painter);
     void drawAxisTitles(QPainter &painter);
     QFont headingFont() const;
+    QRectF titleRect() const;
     // Resolution of the image: the skin's scale times the screen's device pixel ratio, so that
     // it is shown pixel for pixel.
     double imageScale() const;

@@ -3,6 +3,7 @@
 #include "tcGraphAxis.h"
 #include "tcGuiApGraph.h"
 #include "tcGuiDynGraph.h"
+#include "tcGuiGrHistory.h"
 #include "tcGuiGraphDragger.h"
 #include "tcGuiMeter.h"
 #include "tcKWGuiWidget.h"
@@ -15,6 +16,7 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,6 +130,8 @@ private slots:
     void gutterPressGoesToTheSpectrumDragger();
     void spectrumDraggerStepsTheRange();
     void dynamicsGraph();
+    void axisLabelsFit_data();
+    void axisLabelsFit();
 
 private:
     std::unique_ptr<RecordingBench> load(const QByteArray &body);
@@ -787,6 +791,94 @@ void tst_Graphs::dynamicsGraph()
     QCOMPARE(yellow, 2);
     // Nothing takes the mouse.
     QVERIFY(!graph->pressLeft(40, 40));
+}
+
+void tst_Graphs::axisLabelsFit_data()
+{
+    QTest::addColumn<QByteArray>("skin");
+    QTest::addColumn<double>("scale");
+
+    const QList<QPair<const char *, QByteArray>> graphs = {
+        {"dynamics, built-in size", "<dyngraph id=\"X\"><position x=\"0\" y=\"0\"/></dyngraph>"},
+        {"dynamics, default skin",
+         "<dyngraph id=\"X\"><position x=\"0\" y=\"0\" w=\"146\" h=\"136\"/>"
+         "<gutters left=\"30\" right=\"6\" top=\"2\" bottom=\"24\"/></dyngraph>"},
+        {"dynamics, small",
+         "<dyngraph id=\"X\"><position x=\"0\" y=\"0\" w=\"96\" h=\"90\"/>"
+         "<gutters left=\"26\" right=\"4\" top=\"0\" bottom=\"16\"/></dyngraph>"},
+        {"dynamics, large", "<dyngraph id=\"X\"><position x=\"0\" y=\"0\" w=\"360\" h=\"320\"/>"
+                            "</dyngraph>"},
+        {"history, built-in size", "<grhistory id=\"X\"><position x=\"0\" y=\"0\"/></grhistory>"},
+        {"history, default skin",
+         "<grhistory id=\"X\" seconds=\"30\"><position x=\"0\" y=\"0\" w=\"668\" h=\"136\"/>"
+         "<gutters left=\"44\" right=\"104\" top=\"20\" bottom=\"18\"/></grhistory>"},
+        {"history, narrow, 5 min",
+         "<grhistory id=\"X\" seconds=\"300\"><position x=\"0\" y=\"0\" w=\"200\" h=\"90\"/>"
+         "<gutters left=\"28\" right=\"22\" top=\"16\" bottom=\"16\"/></grhistory>"},
+        {"history, 10 s", "<grhistory id=\"X\" seconds=\"10\"><position x=\"0\" y=\"0\" "
+                          "w=\"300\" h=\"120\"/></grhistory>"},
+        {"response, default skin",
+         "<ap_graph id=\"X\"><position x=\"0\" y=\"0\" w=\"560\" h=\"232\"/>"
+         "<gutters top=\"24\"/></ap_graph>"},
+        {"response, small", "<ap_graph id=\"X\"><position x=\"0\" y=\"0\" w=\"220\" "
+                            "h=\"110\"/></ap_graph>"},
+    };
+    for (const auto &[name, skin] : graphs) {
+        for (double scale : {1.0, 1.5, 2.0}) {
+            QTest::addRow("%s at %g", name, scale) << skin << scale;
+        }
+    }
+}
+
+// Every axis label inside the graph, none over another, and each axis still labelled at its
+// first major mark (the ends are moved inside the plot's span, not left out).
+void tst_Graphs::axisLabelsFit()
+{
+    QFETCH(QByteArray, skin);
+    QFETCH(double, scale);
+    auto bench = load(skin);
+    QVERIFY(bench);
+    bench->setScale(scale, scale);
+    auto *graph = static_cast<tcGuiGraph *>(bench->findObject(tcString("X")));
+    QVERIFY(graph);
+    // Painting makes the image at the scale, which the text is measured for.
+    render(graph, QSize(int(graph->width() * scale) + 1, int(graph->height() * scale) + 1));
+    QCOMPARE(graph->image().devicePixelRatio(), scale);
+
+    const std::vector<tcGuiGraph::AxisLabel> labels = graph->axisLabels();
+    const QRectF bounds(0, 0, graph->width(), graph->height());
+    for (size_t i = 0; i < labels.size(); ++i) {
+        QVERIFY2(bounds.contains(labels[i].rect),
+                 qPrintable(QStringLiteral("\"%1\" leaves the graph").arg(labels[i].text)));
+        QVERIFY(!labels[i].rect.isEmpty());
+        for (size_t j = 0; j < i; ++j) {
+            QVERIFY2(
+                !labels[i].rect.intersects(labels[j].rect),
+                qPrintable(
+                    QStringLiteral("\"%1\" overlaps \"%2\"").arg(labels[i].text, labels[j].text)));
+        }
+    }
+    for (const tcGraphAxis *axis : {graph->leftAxis(), graph->rightAxis(), graph->bottomAxis()}) {
+        if (!axis) {
+            continue;
+        }
+        const auto first = std::find_if(axis->marks().begin(), axis->marks().end(), [](auto &m) {
+            return (m.style & tcGraphAxis::Major) && (m.style & tcGraphAxis::LabelText);
+        });
+        if (first == axis->marks().end()) {
+            continue;
+        }
+        int shown = 0;
+        bool firstShown = false;
+        for (const tcGuiGraph::AxisLabel &label : labels) {
+            if (label.axis == axis && !label.axisTitle) {
+                ++shown;
+                firstShown = firstShown || label.text == first->label;
+            }
+        }
+        QVERIFY2(firstShown, qPrintable(first->label));
+        QVERIFY2(shown >= 2, qPrintable(QString::number(shown)));
+    }
 }
 
 QTEST_MAIN(tst_Graphs)
