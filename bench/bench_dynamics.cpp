@@ -1,15 +1,18 @@
 // What the DYNAMICS panel costs on line: the main window with the default skin, connected to a
 // simulated processor that streams meter blocks ten times a second, measured with the panel
 // (the curve with its moving operating point and the scrolling gain-reduction history) and with
-// the same skin without it, in the same run. Rounds alternate between the two, so that a burst
-// of load on the machine does not fall on one of them only.
+// the same skin without it, in the same run. Rounds come in pairs, one of each, with the one
+// that goes first changing from pair to pair, so that a burst of load on the machine falls on
+// both sides alike; the figure is the median of the pairs' ratios of processor time (user and
+// system time of the process, not wall time, which load on the machine stretches), with the
+// spread of the middle half of the pairs beside it.
 //
 // Printed: the panel's CPU time in each case (ms per s) and their ratio (limit 1.5), and the
 // pixels repainted per meter block as a share of the window's (limit 5 %), from the areas of
 // the window's paint events. Pixels the history moves on the screen (the backing store's
 // scroll) are copied, not repainted.
 //
-// Usage: bench_dynamics [seconds per round] [rounds]   (15 and 4 by default)
+// Usage: bench_dynamics [seconds per round] [pairs]   (8 and 8 by default)
 // The simulator runs as a child process, so its time is not counted.
 
 #include "ZR5Widget.h"
@@ -141,8 +144,8 @@ Round measure(const QString &work, const QString &data, const QString &documents
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::max(2, atoi(argv[1])) : 15;
-    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 4;
+    const int seconds = argc > 1 ? std::max(2, atoi(argv[1])) : 8;
+    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 8;
 
     QTemporaryDir dir;
     const QString stage = QStringLiteral(Q9_BINARY_DIR "/skins/default");
@@ -188,10 +191,17 @@ int main(int argc, char *argv[])
     sim.kill();
     sim.waitForFinished();
 
-    const auto median = [](std::vector<double> values) {
+    // The value below which a share q of the values lie, between neighbours where it falls
+    // between two.
+    const auto quantile = [](std::vector<double> values, double q) {
         std::sort(values.begin(), values.end());
-        const size_t n = values.size();
-        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+        const double at = q * double(values.size() - 1);
+        const size_t low = size_t(at);
+        const size_t high = std::min(low + 1, values.size() - 1);
+        return values[low] + (values[high] - values[low]) * (at - double(low));
+    };
+    const auto median = [&quantile](std::vector<double> values) {
+        return quantile(std::move(values), 0.5);
     };
     std::vector<double> ratios;
     std::vector<double> withCpu;
@@ -209,12 +219,14 @@ int main(int argc, char *argv[])
     }
     const double ratio = median(ratios);
     const double share = median(withPixels) * 100.0 / with.front().windowPixels;
-    std::printf("dynamics panel on line, meters at 10 Hz, idle user: %d rounds of %d s each way, "
+    std::printf("dynamics panel on line, meters at 10 Hz, idle user: %d pairs of %d s rounds, "
                 "medians\n",
                 rounds, seconds);
     std::printf("  default skin with the DYNAMICS panel    %7.2f ms CPU per s\n", median(withCpu));
     std::printf("  the same skin without it (baseline)     %7.2f ms CPU per s\n", median(plainCpu));
-    std::printf("  ratio %.2f (per round %.2f to %.2f; limit 1.50)\n", ratio,
+    std::printf("  ratio %.2f (middle half of the pairs %.2f to %.2f, all %.2f to %.2f; limit "
+                "1.50)\n",
+                ratio, quantile(ratios, 0.25), quantile(ratios, 0.75),
                 *std::min_element(ratios.begin(), ratios.end()),
                 *std::max_element(ratios.begin(), ratios.end()));
     std::printf("  repainted per meter block: %.0f pixels with the panel, %.0f without, of %d "

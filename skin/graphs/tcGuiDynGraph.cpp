@@ -4,6 +4,7 @@
 #include "tcGraphAxis.h"
 #include "tcGuiGraphDragger.h"
 
+#include <QImage>
 #include <QPainter>
 
 #include <algorithm>
@@ -45,6 +46,34 @@ std::vector<tcGraphAxis::MarkSpec> decibelMarks(int top, int bottom, int length 
         }
     }
     return marks;
+}
+// The operating point's dot with its halo, drawn once per colour and device scale (the
+// graphs share it): the point moves with every meter block, and copying a small image costs far
+// less than smoothing two circles each time. User-interface thread only.
+const QImage &pointSprite(QRgb colour, double scale)
+{
+    static QImage sprite;
+    static QRgb spriteColour = 0;
+    if (!sprite.isNull() && sprite.devicePixelRatio() == scale && spriteColour == colour) {
+        return sprite;
+    }
+    // An even number of device pixels, so that the centre lies on a pixel corner.
+    const int side = 2 * (int(std::ceil(tcGuiDynGraph::HaloRadius * scale)) + 1);
+    sprite = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+    sprite.setDevicePixelRatio(scale);
+    sprite.fill(Qt::transparent);
+    spriteColour = colour;
+    QPainter painter(&sprite);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QPointF centre(side / (2.0 * scale), side / (2.0 * scale));
+    QColor halo = QColor::fromRgba(colour);
+    halo.setAlphaF(0.28f);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(halo);
+    painter.drawEllipse(centre, tcGuiDynGraph::HaloRadius, tcGuiDynGraph::HaloRadius);
+    painter.setBrush(QColor::fromRgba(colour));
+    painter.drawEllipse(centre, tcGuiDynGraph::DotRadius, tcGuiDynGraph::DotRadius);
+    return sprite;
 }
 } // namespace
 
@@ -194,18 +223,17 @@ void tcGuiDynGraph::paintOverlay(QPainter &painter)
     if (opacity <= 0.0) {
         return;
     }
-    const QPointF at = QPointF(m_x + plotLeft(), m_y + plotTop()) + plotPoint(m_point.x(), m_point.y());
+    const QPointF at =
+        QPointF(m_x + plotLeft(), m_y + plotTop()) + plotPoint(m_point.x(), m_point.y());
+    // Device pixels per skin pixel: the skin's scale and the screen's.
+    const QTransform &device = painter.deviceTransform();
+    const double scale = std::max(0.25, std::hypot(device.m11(), device.m12()));
+    const QImage &sprite = pointSprite(m_pointColour, scale);
+    const double half = sprite.width() / (2.0 * sprite.devicePixelRatio());
     painter.save();
     painter.setClipRect(plotRect().adjusted(-1, -1, 1, 1), Qt::IntersectClip);
-    painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setOpacity(opacity);
-    QColor halo = QColor::fromRgba(m_pointColour);
-    halo.setAlphaF(0.28f);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(halo);
-    painter.drawEllipse(at, HaloRadius, HaloRadius);
-    painter.setBrush(QColor::fromRgba(m_pointColour));
-    painter.drawEllipse(at, DotRadius, DotRadius);
+    painter.drawImage(at - QPointF(half, half), sprite);
     painter.restore();
 }
 
