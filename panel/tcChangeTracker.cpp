@@ -90,6 +90,17 @@ void tcChangeTracker::changed(tcParamContainer &container, uint16_t id, int chan
     }
 }
 
+const QString &tcChangeTracker::nameOf(const tcParamContainer &container, uint16_t id,
+                                       bool global)
+{
+    const uint32_t key = keyOf(0, id, global);
+    auto found = m_names.find(key);
+    if (found == m_names.end()) {
+        found = m_names.emplace(key, tcParamWords::name(container, id, global)).first;
+    }
+    return found->second;
+}
+
 void tcChangeTracker::loginAccepted()
 {
     std::lock_guard<std::mutex> hold(m_lock);
@@ -201,11 +212,15 @@ void tcChangeTracker::drain()
             record.source = source;
             record.channel = channel;
             if (container) {
-                record.parameter = tcParamWords::name(*container, raw.id, raw.global);
+                record.parameter = nameOf(*container, raw.id, raw.global);
+                auto shown = m_shown.find(key);
                 record.oldText =
-                    tcParamWords::valueText(*container, raw.id, raw.global, raw.oldPos);
+                    shown != m_shown.end() && shown->second.pos == raw.oldPos
+                        ? shown->second.text
+                        : tcParamWords::valueText(*container, raw.id, raw.global, raw.oldPos);
                 record.newText =
                     tcParamWords::valueText(*container, raw.id, raw.global, raw.newPos);
+                m_shown[key] = Shown{raw.newPos, record.newText};
             }
             if (raw.tag == Tag::Undo) {
                 record.note = QStringLiteral("undo");

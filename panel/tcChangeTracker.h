@@ -144,4 +144,16 @@ private:
         int64_t ms;
     };
     std::unordered_map<uint32_t, std::vector<Sent>> m_sent;
+
+    // The words of the records (user-interface thread): a parameter's name never changes, and
+    // the value before a change is the value after the one before it, so each value is put in
+    // words once.
+    struct Shown
+    {
+        uint32_t pos;
+        QString text;
+    };
+    std::unordered_map<uint32_t, QString> m_names; // by global and identifier
+    std::unordered_map<uint32_t, Shown> m_shown;   // by channel, global and identifier
+    const QString &nameOf(const tcParamContainer &container, uint16_t id, bool global);
 };

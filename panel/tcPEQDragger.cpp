@@ -16,7 +16,10 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,6 +34,53 @@ const char *const ColourNames[tcEqBand::Count + 1] = {"PEQ1color", "PEQ2color", 
 constexpr QRgb DefaultColours[tcEqBand::Count + 1] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
                                                       0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
                                                       0xFF808080};
+
+// The curve's points without those that lie within Tolerance of the straight line through their
+// neighbours that are kept: a curve has a point for every pixel column, mostly on flat or
+// gently bending stretches, and stroking a wide antialiased line with round joins costs per
+// point. What is left differs from the full curve by less than the tolerance, far below what
+// antialiasing shows.
+QPolygonF simplified(const QPolygonF &points)
+{
+    constexpr double Tolerance = 0.05; // skin pixels
+    const int n = int(points.size());
+    if (n <= 2) {
+        return points;
+    }
+    std::vector<bool> keep(size_t(n), false);
+    keep.front() = keep.back() = true;
+    std::vector<std::pair<int, int>> spans{{0, n - 1}};
+    while (!spans.empty()) {
+        const auto [first, last] = spans.back();
+        spans.pop_back();
+        const QPointF a = points[first];
+        const QPointF d = points[last] - a;
+        const double length = std::hypot(d.x(), d.y());
+        double farthest = -1.0;
+        int at = -1;
+        for (int i = first + 1; i < last; ++i) {
+            const QPointF v = points[i] - a;
+            const double distance = length > 0.0 ? std::abs(d.x() * v.y() - d.y() * v.x()) / length
+                                                  : std::hypot(v.x(), v.y());
+            if (distance > farthest) {
+                farthest = distance;
+                at = i;
+            }
+        }
+        if (at >= 0 && farthest > Tolerance) {
+            keep[size_t(at)] = true;
+            spans.push_back({first, at});
+            spans.push_back({at, last});
+        }
+    }
+    QPolygonF kept;
+    for (int i = 0; i < n; ++i) {
+        if (keep[size_t(i)]) {
+            kept.append(points[i]);
+        }
+    }
+    return kept;
+}
 
 QRect square(QPoint centre)
 {
@@ -365,7 +415,7 @@ void tcPEQDragger::paintOverGrid(QPainter &painter)
         }
         painter.setPen(QPen(QColor::fromRgba(m_colours[size_t(band)]), CurveWidth, Qt::SolidLine,
                             Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPolyline(points);
+        painter.drawPolyline(simplified(points));
     };
     for (int band : m_order) {
         if (band < tcEqBand::Highpass) {

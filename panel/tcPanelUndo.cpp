@@ -122,10 +122,17 @@ public:
             return mine.id == item.id && mine.global == item.global;
         });
     }
-    void markOverwritten(tcChangeRecord::Source source)
+    // False when the step said so already: a value turned on and on by the processor does not
+    // rebuild the step's text each time.
+    bool markOverwritten(tcChangeRecord::Source source)
     {
-        m_overwrittenBy = tcChangeRecord::sourceText(source);
+        const QString by = tcChangeRecord::sourceText(source);
+        if (by == m_overwrittenBy) {
+            return false;
+        }
+        m_overwrittenBy = by;
         updateText();
+        return true;
     }
     const QString &overwrittenBy() const { return m_overwrittenBy; }
 
@@ -328,17 +335,22 @@ void tcPanelUndo::external(int channel, const tcStepItem &item, tcChangeRecord::
     }
     // Only steps that could still be undone say so; the newest one touching the value is the
     // one whose value was overwritten.
+    bool marked = false;
     for (int i = stack->index() - 1; i >= 0; --i) {
         auto *step =
             const_cast<tcValueStep *>(dynamic_cast<const tcValueStep *>(stack->command(i)));
         const bool sameChannel = step && (item.global || step->channel() == channel);
         if (sameChannel && step->touches(item)) {
-            step->markOverwritten(source);
+            marked = step->markOverwritten(source);
             break;
         }
     }
     m_gestureOpen = false;
-    updateActions();
+    // The menu's words change only with a step's; a burst of values from the processor would
+    // otherwise rebuild them for every value.
+    if (marked) {
+        updateActions();
+    }
 }
 
 void tcPanelUndo::apply(int channel, const std::vector<tcStepItem> &items, bool undo)
