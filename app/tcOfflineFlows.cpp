@@ -135,7 +135,9 @@ void tcOfflineFlows::onLineChosen(bool on)
 
 void tcOfflineFlows::shutDown()
 {
-    m_context.router->setHold({});
+    if (m_context.router) {
+        m_context.router->setHold({});
+    }
     m_snapshots.reset();
     if (m_edits) {
         m_edits->holdAll();

@@ -1,16 +1,17 @@
 #pragma once
 
 #include "tcOfflineEdits.h"
+#include "tcChangeRouter.h"
 #include "tcSnapshotWork.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 class GLOBALS;
-class tcChangeRouter;
 class tcConnectionLifecycle;
 class tcControlGroupMain;
 class tcDeviceInfo;
@@ -34,7 +35,9 @@ public:
         QString dataFolder;        // "pending" and "snapshots" are kept below it
         tcLiveSettings *live = nullptr;
         GLOBALS *globals = nullptr;
-        tcChangeRouter *router = nullptr;
+        // A sibling of this object under the window, and destroyed before it when the window
+        // goes: followed, so that the last words to it are not said to a router already gone.
+        QPointer<tcChangeRouter> router;
         tcConnectionLifecycle *connection = nullptr;
         tcStatusTexts *texts = nullptr;
         tcPresetTransfer *transfer = nullptr;
