@@ -232,7 +232,9 @@ void tst_qtcp::receivesAndReconnectsAfterThePeerCloses()
     QCOMPARE(codes.mid(2, 3),
              (QList<int>{tcQTcpCode::Disconnected, tcQTcpCode::Connecting, tcQTcpCode::Connected}));
     QVERIFY(r.secondsBetween(2, 3) < 0.5);
-    QCOMPARE(peer.accepted(), 2);
+    // The client is connected once the handshake is done; the peer takes the connection from
+    // its queue when its own thread gets there.
+    QTRY_COMPARE(peer.accepted(), 2);
 }
 
 void tst_qtcp::closeFromTheUserThreadReconnects()
