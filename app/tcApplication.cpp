@@ -2,6 +2,7 @@
 
 #include "ZR5Widget.h"
 #include "tcCommandLine.h"
+#include "tcFirstFrameReport.h"
 #include "tcFontSetup.h"
 #include "tcLogMessage.h"
 #include "tcQuitOnSignal.h"
@@ -65,6 +66,7 @@ int q9Main(int argc, char **argv)
     // From here on SIGTERM and SIGINT close the window as its close button does.
     tcQuitOnSignal quitOnSignal(&window);
     window.initialise(tcStartOptions::fromEnvironment());
+    tcFirstFrameReport::installOn(&window);
     window.show();
     // Handing over waits for the window to appear and runs events meanwhile: a close that lands
     // then (the window manager's close a moment after the window shows) has already torn the

@@ -86,6 +86,9 @@ QByteArray tcCommandLine::helpText()
     row("--version", "Show the version and exit.");
     text += "\nEnvironment:\n";
     row("Q9_PROCESSOR_PORT", "TCP port of the processor instead of 55902 (read once at start).");
+    row("Q9_REPORT_FIRST_FRAME",
+        "When set, \"first frame\" is written to standard error once the main window has "
+        "first been drawn, for timing the start-up.");
     return text;
 }
 

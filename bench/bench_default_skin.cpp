@@ -2,8 +2,11 @@
 //   start-up:  a main window initialised with the default skin (folders, settings, unpacking
 //              the pack, loading it, fitting the window) and shown, up to its first painted
 //              frame; the best of several starts, each in fresh folders;
-//   load:      tcZR5Bench::load() of the unpacked skin against expat parsing its "skin.xml"
-//              with no handlers (the file read from disk each time, as the loader does);
+//   load:      the main window's skin load of the pack (what a start or the chooser does:
+//              the pack's files made readable, the bench loaded, the window fitted), and
+//              tcZR5Bench::load() of an unpacked copy alone, each against expat parsing its
+//              "skin.xml" with no handlers (the file read from disk each time, as the loader
+//              does);
 //   paint:     one full repaint of the window at scale 1 and at scale 2.
 //
 //   bench_default_skin [path of default.skin]
@@ -11,6 +14,7 @@
 #include "ZR5Widget.h"
 #include "tcBenchTiming.h"
 #include "tcLogMessage.h"
+#include "tcSkinHost.h"
 #include "tcSkinUnpacker.h"
 #include "tcZR5Bench.h"
 
@@ -77,14 +81,40 @@ double startOnce(const QString &pack)
     return ms;
 }
 
+// Milliseconds of the window's own load of the pack "default.skin", the best of several after
+// a first load.
+double hostLoad(const QString &pack)
+{
+    QTemporaryDir dir;
+    const QString work = dir.filePath("work");
+    QDir().mkpath(work + "/gp_skins");
+    QFile::copy(pack, work + "/gp_skins/default.skin");
+    ZR5Widget window;
+    tcStartOptions options;
+    options.arguments = {"q9"};
+    options.workingDirectory = work;
+    options.documentsFolder = dir.filePath("Documents");
+    window.initialise(options);
+    tcSkinHost *host = window.skinHost();
+    bool loaded = true;
+    const double ns = bestNs(1, [&] {
+        loaded = loaded && host->load(QStringLiteral("default.skin"), true, false) == 0;
+    });
+    if (!loaded) {
+        std::fprintf(stderr, "bench_default_skin: the window did not load the pack\n");
+        std::exit(1);
+    }
+    return ns / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     tcSetLogSink(&quietSink);
-    const QString pack = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                  : QStringLiteral(Q9_DEFAULT_SKIN_PACK);
+    const QString pack =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(Q9_DEFAULT_SKIN_PACK);
     if (!QFileInfo::exists(pack)) {
         std::fprintf(stderr, "bench_default_skin: no %s\n", qPrintable(pack));
         return 1;
@@ -118,8 +148,11 @@ int main(int argc, char **argv)
 
     std::printf("default skin: %lld bytes of skin.xml\n", QFileInfo(xml).size());
     std::printf("start-up to first painted frame: %.1f ms (best of 5)\n", startMs);
-    std::printf("skin load: %.2f ms; expat parse: %.3f ms; ratio %.0f\n", loadNs / 1e6,
-                expatNs / 1e6, loadNs / expatNs);
+    const double hostMs = hostLoad(pack);
+    std::printf("skin load of the pack by the window: %.2f ms; expat parse: %.3f ms; ratio %.0f\n",
+                hostMs, expatNs / 1e6, hostMs * 1e6 / expatNs);
+    std::printf("  bench load of the unpacked skin: %.2f ms; ratio %.0f\n", loadNs / 1e6,
+                loadNs / expatNs);
     for (double scale : {1.0, 2.0}) {
         QuietBench bench(folder);
         bench.setScale(scale, scale);

@@ -1,18 +1,25 @@
-// What the real program costs while nobody touches it: CPU time and wake-ups per second of the
-// q9 program, measured beside an empty Qt window (bench_idle_empty) over the same interval.
+// What the real program costs to start and to keep running, each figure beside an empty Qt
+// window (bench_idle_empty, frameless, of the default skin's size) measured in the same run:
 //
-//   off line           no device, no connection
-//   on line            connected to an idle q9sim, the built-in skin (nothing on it moves)
-//   on line, skin      connected to an idle q9sim, the default skin pack (its meters move with
-//                      the simulated signals)
+//   start-up           from starting the process to its first painted frame ("first frame" on
+//                      standard error with Q9_REPORT_FIRST_FRAME set), the default skin pack,
+//                      on line with q9sim; under the current platform (xcb with DISPLAY set)
+//                      and offscreen. A warm start: one start of each is made first and not
+//                      counted (the program's first start in a new data folder is shown apart);
+//   memory             peak resident memory (VmHWM) 10 s after the start;
+//   on line, meters    from 10 s after the start, CPU time and wake-ups per second while the
+//                      default skin's meters move with the simulated signals;
 //
-// Every program runs as a child process on the current Qt platform (xcb with DISPLAY set,
-// otherwise whatever QT_QPA_PLATFORM says). CPU time is utime + stime of /proc/<pid>/stat;
-// wake-ups are the voluntary context switches of all the process's threads (a thread that
-// sleeps and is woken), from /proc/<pid>/task/*/status; involuntary switches are shown apart,
-// as they depend on the machine's load rather than on the program.
+// in interleaved pairs (the program, then the empty window, the order swapped every pair),
+// reported as medians with their ranges. Then, once each, the program idle off line and on line
+// with the built-in skin (nothing on it moves).
 //
-// Usage: bench_idle [seconds]   (20 by default, per case)
+// CPU time is utime + stime of /proc/<pid>/stat; wake-ups are the voluntary context switches of
+// all the process's threads (a thread that sleeps and is woken), from /proc/<pid>/task/*/status;
+// involuntary switches are shown apart, as they depend on the machine's load rather than on the
+// program.
+//
+// Usage: bench_idle [pairs [seconds]]   (7 pairs, 5 s of idle measurement per run by default)
 
 #include "tcBenchLoop.h"
 
@@ -28,8 +35,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -54,8 +63,8 @@ Sample sample(qint64 pid)
     if (fields.size() < 13) {
         return s;
     }
-    s.cpuSeconds = double(fields[11].toLongLong() + fields[12].toLongLong()) /
-                   double(sysconf(_SC_CLK_TCK));
+    s.cpuSeconds =
+        double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile status(tasks.filePath(task + QStringLiteral("/status")));
@@ -96,149 +105,305 @@ Figures figures(const Sample &start, const Sample &end, double seconds)
             double(end.involuntary - start.involuntary) / seconds};
 }
 
-struct Case
+// Peak and current resident memory in MB, from /proc/<pid>/status.
+struct Memory
 {
-    const char *title;
-    bool onLine;
-    bool skinPack;
+    double peakMb = 0.0;
+    double residentMb = 0.0;
 };
+
+Memory memory(qint64 pid)
+{
+    Memory m;
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return m;
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        const double mb =
+            line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith("VmHWM:")) {
+            m.peakMb = mb;
+        } else if (line.startsWith("VmRSS:")) {
+            m.residentMb = mb;
+        }
+    }
+    return m;
+}
+
+// The default skin's window; the empty window is made the same size.
+constexpr int SkinWidth = 1320;
+constexpr int SkinHeight = 768;
+constexpr int MemoryAtMs = 10000;
+
+struct Program
+{
+    QString path;
+    QStringList arguments;
+    QProcessEnvironment environment;
+    QString workingDirectory;
+};
+
+struct Run
+{
+    double firstFrameMs = -1.0;
+    Memory memory;
+    Figures idle{0, 0, 0};
+    bool running = false;
+};
+
+// Starts the program, times its first frame, and when asked reads its memory 10 s after the
+// start and measures it idle for the given seconds.
+Run runOnce(const Program &program, bool measureIdle, int idleSeconds)
+{
+    Run run;
+    QProcess process;
+    QProcessEnvironment environment = program.environment;
+    environment.insert(QStringLiteral("Q9_REPORT_FIRST_FRAME"), QStringLiteral("1"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(program.workingDirectory);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setReadChannel(QProcess::StandardError);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program.path, program.arguments);
+    QByteArray errors;
+    while (!errors.contains("first frame") && clock.elapsed() < 30000 &&
+           process.state() != QProcess::NotRunning) {
+        if (process.waitForReadyRead(1000)) {
+            errors += process.readAllStandardError();
+        }
+    }
+    if (errors.contains("first frame")) {
+        run.firstFrameMs = double(clock.nsecsElapsed()) / 1e6;
+    }
+    if (measureIdle && run.firstFrameMs >= 0) {
+        const qint64 rest = MemoryAtMs - clock.elapsed();
+        if (rest > 0) {
+            waitMs(int(rest));
+        }
+        process.readAllStandardError();
+        run.memory = memory(process.processId());
+        const Sample start = sample(process.processId());
+        QElapsedTimer wall;
+        wall.start();
+        waitMs(idleSeconds * 1000);
+        const Sample end = sample(process.processId());
+        run.idle = figures(start, end, double(wall.elapsed()) / 1000.0);
+        run.running = start.valid && end.valid && process.state() == QProcess::Running;
+    } else {
+        run.running = process.state() == QProcess::Running;
+    }
+    stop(process);
+    return run;
+}
+
+struct Range
+{
+    double median = 0.0;
+    double low = 0.0;
+    double high = 0.0;
+};
+
+Range rangeOf(std::vector<double> values)
+{
+    Range r;
+    if (values.empty()) {
+        return r;
+    }
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    r.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+    r.low = values.front();
+    r.high = values.back();
+    return r;
+}
+
+void printRow(const char *title, const char *unit, const std::vector<double> &mine,
+              const std::vector<double> &base)
+{
+    const Range a = rangeOf(mine);
+    const Range b = rangeOf(base);
+    std::printf("%-34s %8.1f %-5s [%7.1f..%7.1f] | %8.1f [%7.1f..%7.1f] | ratio %5.2f\n", title,
+                a.median, unit, a.low, a.high, b.median, b.low, b.high,
+                b.median > 0 ? a.median / b.median : 0.0);
+    std::fflush(stdout);
+}
+
+// A q9sim on a free loopback port; its port, or 0.
+int startSim(QProcess &sim)
+{
+    sim.start(QStringLiteral(Q9SIM_PATH),
+              {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--verbose")});
+    if (!sim.waitForReadyRead(10000)) {
+        return 0;
+    }
+    const QRegularExpressionMatch port =
+        QRegularExpression(QStringLiteral(":(\\d+) "))
+            .match(QString::fromLocal8Bit(sim.readAllStandardOutput()));
+    return port.hasMatch() ? port.captured(1).toInt() : 0;
+}
+
+// The program copied into a work folder of its own (it takes its skins from the folder it lies
+// in), with the default skin pack or none, private home and data folders, and on line with the
+// simulator at port when port is not 0.
+Program makeProgram(const QTemporaryDir &dir, bool skinPack, int port)
+{
+    const QString work = dir.filePath(QStringLiteral("work"));
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString runtime = dir.filePath(QStringLiteral("run"));
+    QDir().mkpath(work + QStringLiteral("/gp_skins"));
+    QDir().mkpath(home);
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (skinPack) {
+        QFile::copy(QStringLiteral(Q9_DEFAULT_SKIN_PACK),
+                    work + QStringLiteral("/gp_skins/default.skin"));
+    }
+    Program program;
+    program.path = work + QStringLiteral("/q9");
+    if (!QFile::exists(program.path) &&
+        !QFile::copy(QStringLiteral(Q9_PROGRAM_PATH), program.path)) {
+        std::fprintf(stderr, "bench_idle: cannot copy q9 into %s\n", qPrintable(work));
+        std::exit(1);
+    }
+    program.workingDirectory = work;
+    program.environment = QProcessEnvironment::systemEnvironment();
+    program.environment.insert(QStringLiteral("HOME"), home);
+    program.environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    program.arguments = QStringList{QStringLiteral("-data"), dir.filePath(QStringLiteral("data"))};
+    if (port != 0) {
+        program.environment.insert(QStringLiteral("Q9_PROCESSOR_PORT"), QString::number(port));
+        program.arguments << QStringLiteral("-devname") << QStringLiteral("Sim")
+                          << QStringLiteral("-devip") << QStringLiteral("127.0.0.1");
+    }
+    return program;
+}
+
+Program emptyWindow(const QProcessEnvironment &environment)
+{
+    Program program;
+    program.path = QStringLiteral(Q9_EMPTY_WINDOW_PATH);
+    program.arguments = QStringList{QString::number(SkinWidth), QString::number(SkinHeight)};
+    program.environment = environment;
+    return program;
+}
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::max(2, atoi(argv[1])) : 20;
-
-    QProcess empty;
-    empty.setStandardOutputFile(QProcess::nullDevice());
-    empty.setStandardErrorFile(QProcess::nullDevice());
-    empty.start(QStringLiteral(Q9_EMPTY_WINDOW_PATH), {});
-    if (!empty.waitForStarted()) {
-        std::fprintf(stderr, "bench_idle: the empty window did not start\n");
+    const int pairs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+    const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+    if (!QFile::exists(QStringLiteral(Q9_DEFAULT_SKIN_PACK))) {
+        std::fprintf(stderr, "bench_idle: no default skin pack built\n");
         return 1;
     }
-
-    const Case cases[] = {{"off line", false, false},
-                          {"on line, q9sim idle, built-in skin", true, false},
-                          {"on line, q9sim idle, default skin", true, true}};
-    std::printf("%d s per case; CPU in ms per s, wake-ups (voluntary switches) and involuntary "
-                "switches per s, all threads\n\n",
-                seconds);
-    std::printf("%-38s %9s %9s %7s | %9s %9s %7s\n", "case", "q9 CPU", "wake-ups", "invol.",
-                "empty CPU", "wake-ups", "invol.");
-    bool allGood = true;
-    for (const Case &c : cases) {
-        if (c.skinPack && !QFile::exists(QStringLiteral(Q9_DEFAULT_SKIN_PACK))) {
-            std::printf("%-38s (no default skin pack built)\n", c.title);
-            continue;
-        }
-        QTemporaryDir dir;
-        const QString work = dir.filePath(QStringLiteral("work"));
-        const QString home = dir.filePath(QStringLiteral("home"));
-        const QString run = dir.filePath(QStringLiteral("run"));
-        QDir().mkpath(work + QStringLiteral("/gp_skins"));
-        QDir().mkpath(home);
-        QDir().mkpath(run);
-        QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        if (c.skinPack) {
-            QFile::copy(QStringLiteral(Q9_DEFAULT_SKIN_PACK), work + QStringLiteral("/gp_skins/default.skin"));
-        }
-        // The program takes its skins from the folder it lies in, so a copy of it runs from the
-        // work folder, whose "gp_skins" decides the case's skin.
-        const QString program = work + QStringLiteral("/q9");
-        if (!QFile::copy(QStringLiteral(Q9_PROGRAM_PATH), program)) {
-            std::fprintf(stderr, "bench_idle: cannot copy q9 into %s\n", qPrintable(work));
-            return 1;
-        }
-
-        QProcess sim;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        if (c.onLine) {
-            sim.start(QStringLiteral(Q9SIM_PATH),
-                      {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--verbose")});
-            if (!sim.waitForReadyRead(10000)) {
-                std::fprintf(stderr, "bench_idle: q9sim did not start\n");
-                return 1;
-            }
-            const QRegularExpressionMatch port = QRegularExpression(QStringLiteral(":(\\d+) "))
-                                                     .match(QString::fromLocal8Bit(sim.readAllStandardOutput()));
-            if (!port.hasMatch()) {
-                std::fprintf(stderr, "bench_idle: q9sim gave no port\n");
-                return 1;
-            }
-            environment.insert(QStringLiteral("Q9_PROCESSOR_PORT"), port.captured(1));
-        }
-        environment.insert(QStringLiteral("HOME"), home);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
-
-        QProcess q9;
-        q9.setProcessEnvironment(environment);
-        q9.setWorkingDirectory(work);
-        q9.setStandardOutputFile(QProcess::nullDevice());
-        q9.setStandardErrorFile(QProcess::nullDevice());
-        QStringList arguments{QStringLiteral("-data"), dir.filePath(QStringLiteral("data"))};
-        if (c.onLine) {
-            arguments << QStringLiteral("-devname") << QStringLiteral("Sim") << QStringLiteral("-devip")
-                      << QStringLiteral("127.0.0.1");
-        }
-        q9.start(program, arguments);
-        if (!q9.waitForStarted()) {
-            std::fprintf(stderr, "bench_idle: q9 did not start\n");
-            return 1;
-        }
-
-        // Settle: started, and on line with meters flowing where it goes on line.
-        QByteArray simLog;
-        QElapsedTimer clock;
-        clock.start();
-        do {
-            waitMs(200);
-            if (c.onLine) {
-                simLog += sim.readAllStandardError();
-            }
-        } while (c.onLine && !simLog.contains("METER_ACK_MSG") && clock.elapsed() < 15000);
-        waitMs(3000);
-        if (c.onLine) {
-            sim.readAllStandardError(); // what came before the measurement
-        }
-        simLog.clear();
-
-        const Sample q9Start = sample(q9.processId());
-        const Sample emptyStart = sample(empty.processId());
-        QElapsedTimer wall;
-        wall.start();
-        waitMs(seconds * 1000);
-        const Sample q9End = sample(q9.processId());
-        const Sample emptyEnd = sample(empty.processId());
-        const double elapsed = double(wall.elapsed()) / 1000.0;
-        if (c.onLine) {
-            simLog += sim.readAllStandardError();
-        }
-
-        const Figures mine = figures(q9Start, q9End, elapsed);
-        const Figures base = figures(emptyStart, emptyEnd, elapsed);
-        QString note;
-        if (!q9Start.valid || !q9End.valid || q9.state() != QProcess::Running) {
-            note = QStringLiteral("  (q9 ended!)");
-            allGood = false;
-        } else if (c.onLine) {
-            const qsizetype acks = simLog.count("METER_ACK_MSG");
-            const qsizetype connects = simLog.count("connected from");
-            note = QStringLiteral("  (%1 meter blocks acknowledged, %2 reconnections)")
-                       .arg(acks)
-                       .arg(connects);
-            if (acks == 0) {
-                allGood = false;
-            }
-        }
-        std::printf("%-38s %9.2f %9.1f %7.1f | %9.2f %9.1f %7.1f%s\n", c.title, mine.cpuMsPerSecond,
-                    mine.wakeupsPerSecond, mine.involuntaryPerSecond, base.cpuMsPerSecond,
-                    base.wakeupsPerSecond, base.involuntaryPerSecond, qPrintable(note));
-        std::fflush(stdout);
-        stop(q9);
-        stop(sim);
+    QProcess sim;
+    const int port = startSim(sim);
+    if (port == 0) {
+        std::fprintf(stderr, "bench_idle: q9sim did not start\n");
+        return 1;
     }
-    stop(empty);
+    QTemporaryDir dir;
+    Program q9 = makeProgram(dir, true, port);
+    const QString platform = qEnvironmentVariable(
+        "QT_QPA_PLATFORM",
+        qEnvironmentVariableIsSet("DISPLAY") ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
+    bool allGood = true;
+
+    std::printf("%d interleaved pairs, %d s of idle measurement per run; medians [ranges]\n", pairs,
+                seconds);
+    std::printf("%-34s %-25s | %-27s |\n", "figure", "q9", "empty window");
+
+    struct Platform
+    {
+        QString name;
+        bool idle;
+    };
+    std::vector<Platform> platforms{{platform, true}};
+    if (platform != QStringLiteral("offscreen")) {
+        platforms.push_back({QStringLiteral("offscreen"), false});
+    }
+    for (const Platform &on : platforms) {
+        Program mine = q9;
+        mine.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), on.name);
+        QProcessEnvironment baseEnvironment = QProcessEnvironment::systemEnvironment();
+        baseEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), on.name);
+        const Program base = emptyWindow(baseEnvironment);
+        // Warm-up, not counted: the program's first start in its data folder, and the empty
+        // window's first start (its libraries into the page cache).
+        const Run first = runOnce(mine, false, 0);
+        runOnce(base, false, 0);
+        std::vector<double> startMine, startBase, peakMine, peakBase, cpuMine, cpuBase, wakeMine,
+            wakeBase, involMine, involBase;
+        for (int pair = 0; pair < pairs; ++pair) {
+            Run a, b;
+            if (pair % 2 == 0) {
+                a = runOnce(mine, on.idle, seconds);
+                b = runOnce(base, on.idle, seconds);
+            } else {
+                b = runOnce(base, on.idle, seconds);
+                a = runOnce(mine, on.idle, seconds);
+            }
+            if (a.firstFrameMs < 0 || b.firstFrameMs < 0 || !a.running || !b.running) {
+                std::fprintf(stderr,
+                             "bench_idle: a run on %s failed (q9 %.1f ms%s, empty %.1f ms%s)\n",
+                             qPrintable(on.name), a.firstFrameMs, a.running ? "" : ", ended",
+                             b.firstFrameMs, b.running ? "" : ", ended");
+                allGood = false;
+                continue;
+            }
+            startMine.push_back(a.firstFrameMs);
+            startBase.push_back(b.firstFrameMs);
+            if (on.idle) {
+                peakMine.push_back(a.memory.peakMb);
+                peakBase.push_back(b.memory.peakMb);
+                cpuMine.push_back(a.idle.cpuMsPerSecond);
+                cpuBase.push_back(b.idle.cpuMsPerSecond);
+                wakeMine.push_back(a.idle.wakeupsPerSecond);
+                wakeBase.push_back(b.idle.wakeupsPerSecond);
+                involMine.push_back(a.idle.involuntaryPerSecond);
+                involBase.push_back(b.idle.involuntaryPerSecond);
+            }
+        }
+        const QByteArray title = QStringLiteral("start-up, %1").arg(on.name).toLocal8Bit();
+        printRow(title.constData(), "ms", startMine, startBase);
+        std::printf("%-34s %8.1f ms (the first start in a new data folder)\n", "",
+                    first.firstFrameMs);
+        if (on.idle) {
+            printRow("peak memory 10 s after start", "MB", peakMine, peakBase);
+            printRow("on line, meters: CPU", "ms/s", cpuMine, cpuBase);
+            printRow("on line, meters: wake-ups", "/s", wakeMine, wakeBase);
+            printRow("on line, meters: involuntary", "/s", involMine, involBase);
+        }
+    }
+
+    // Once each: the program idle without moving meters.
+    struct Case
+    {
+        const char *title;
+        bool onLine;
+    };
+    const Case cases[] = {{"idle off line, built-in skin", false},
+                          {"idle on line, built-in skin", true}};
+    std::printf("\n%-34s %9s %9s %7s\n", "once", "CPU ms/s", "wake-ups", "invol.");
+    for (const Case &c : cases) {
+        QTemporaryDir caseDir;
+        Program program = makeProgram(caseDir, false, c.onLine ? port : 0);
+        const Run run = runOnce(program, true, seconds);
+        if (!run.running) {
+            allGood = false;
+        }
+        std::printf("%-34s %9.2f %9.1f %7.1f%s\n", c.title, run.idle.cpuMsPerSecond,
+                    run.idle.wakeupsPerSecond, run.idle.involuntaryPerSecond,
+                    run.running ? "" : "  (q9 ended!)");
+    }
+    if (!sim.readAllStandardError().contains("METER_ACK_MSG")) {
+        std::fprintf(stderr, "bench_idle: no meter block was acknowledged\n");
+        allGood = false;
+    }
+    stop(sim);
     return allGood ? 0 : 1;
 }
