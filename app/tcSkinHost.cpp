@@ -88,14 +88,15 @@ int tcSkinHost::load(const QString &name, bool isPack, bool builtIn)
 {
     tcKWGuiWidget *window = m_context.window;
     QString folder;
-    tcSkinUnpacker unpacker;
     m_loadError.clear();
     if (!builtIn && isPack) {
-        folder = unpacker.makeTemporaryFolder(m_context.folders->data);
-        if (unpacker.unpack(packFile(name), folder) != 0) {
+        // The pack is unpacked once and its folder kept: the skin reads its pictures from there
+        // when it first draws them.
+        tcSkinUnpacker unpacker;
+        folder = unpacker.unpackCached(packFile(name), m_context.folders->data);
+        if (folder.isEmpty()) {
             tcLogMessage(LogSkin, LogError, "SKIN: %s", local(unpacker.errorText()).constData());
             m_loadError = unpacker.errorText();
-            unpacker.removeTemporaryFolder();
             return -1;
         }
     } else if (!builtIn) {
@@ -121,14 +122,23 @@ int tcSkinHost::load(const QString &name, bool isPack, bool builtIn)
                                                : tcSkinScale::read(m_context.folders->scaleFile());
         m_bench->setScale(scale.x, scale.y);
     }
-    if (m_bench->load() != 0) {
+    const bool loaded = m_bench->load() == 0;
+    if (!loaded) {
         m_loadError = QStringLiteral("Its \"skin.xml\" is missing, unreadable or not well-formed.");
-        unpacker.removeTemporaryFolder();
-        return -1;
+    } else if (!builtIn) {
+        // Without its background a skin would open as a tiny or black window.
+        m_loadError = m_bench->backgroundProblem();
     }
-    // Without its background a skin would open as a tiny or black window.
-    if (!builtIn && !(m_loadError = m_bench->backgroundProblem()).isEmpty()) {
-        unpacker.removeTemporaryFolder();
+    if (!m_loadError.isEmpty()) {
+        // A kept unpacked copy may be what is damaged (a crash while it was written, a file
+        // removed by hand): the pack is unpacked afresh once before the skin counts as broken.
+        if (isPack && !builtIn && !m_retryingPack) {
+            tcSkinUnpacker::discardCached(folder);
+            m_retryingPack = true;
+            const int again = load(name, isPack, builtIn);
+            m_retryingPack = false;
+            return again;
+        }
         return -1;
     }
     if (!builtIn) {
@@ -148,7 +158,6 @@ int tcSkinHost::load(const QString &name, bool isPack, bool builtIn)
         // Only skins set the style sheet: the previous skin's look must not stay on this one.
         qApp->setStyleSheet(QString());
     }
-    unpacker.removeTemporaryFolder();
     tcLogMessage(
         LogSkin, LogInfo, "SKIN: loaded %s",
         builtIn ? "the built-in skin"

@@ -99,7 +99,8 @@ private:
     bool m_isPack = false;
     bool m_builtIn = false;
     QString m_loadError;
-    double m_chosenScale = 0.0; // a size chosen in this run; 0: as "ap_scale.ini" says
+    bool m_retryingPack = false; // loading a pack again after dropping its unpacked copy
+    double m_chosenScale = 0.0;  // a size chosen in this run; 0: as "ap_scale.ini" says
     tcConnectionState m_state = tcConnectionState::Idle;
     int m_meterTicksWithoutBlock = 0;
     QTimer *m_meterTimer = nullptr;

@@ -1,6 +1,6 @@
 #include "ZR5Widget.h"
-#include "tcGuiApGraph.h"
 #include "tcDeviceInfo.h"
+#include "tcGuiApGraph.h"
 #include "tcGuiObject.h"
 #include "tcIniStore.h"
 #include "tcZR5Bench.h"
@@ -22,7 +22,8 @@ void copyTree(const QString &from, const QString &to)
 {
     QDir().mkpath(to);
     const QDir source(from);
-    for (const QFileInfo &info : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo &info :
+         source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString target = QDir(to).filePath(info.fileName());
         if (info.isDir()) {
             copyTree(info.filePath(), target);
@@ -65,6 +66,7 @@ private slots:
     void loadsASkinFolderWithScaleAndStyleSheet();
     void loadsASkinPackAndRemovesTheUnpackedFiles();
     void theDefaultPackIsFoundByItsStoredName();
+    void aDamagedUnpackedCopyIsUnpackedAgain();
     void aMissingSkinFallsBackToTheBuiltInOne();
     void aSkinThatCannotBeUnpackedIsTold();
     void aSkinWithoutItsBackgroundFallsBackAndSaysWhich();
@@ -135,7 +137,8 @@ void tst_SkinLoad::loadsASkinFolderWithScaleAndStyleSheet()
     QCOMPARE(window->skinBench()->scaleFactorY(), 1.25);
     QCOMPARE(window->size(), QSize(720, 375)); // the background, scaled
     QCOMPARE(qApp->styleSheet(),
-             QStringLiteral("file:///") + QFileInfo(work() + "/gp_skins/testskin/skin.qss").absoluteFilePath());
+             QStringLiteral("file:///") +
+                 QFileInfo(work() + "/gp_skins/testskin/skin.qss").absoluteFilePath());
 
     // A skin without a style sheet does not keep the previous skin's look.
     const QString plain = work() + "/gp_skins/plain";
@@ -157,6 +160,26 @@ void tst_SkinLoad::loadsASkinPackAndRemovesTheUnpackedFiles()
     QVERIFY(window->skinBench()->findObject(tcString("BKGRND")));
     QCOMPARE(window->size(), QSize(480, 300));
     QVERIFY(!QFileInfo::exists(data() + "/SkinTemp"));
+}
+
+// The unpacked copy of a pack is kept for the next start; one that lost a file (a crash while
+// it was written, a hand at work) is unpacked again instead of failing the skin.
+void tst_SkinLoad::aDamagedUnpackedCopyIsUnpackedAgain()
+{
+    writePack(work() + "/gp_skins/testskin", work() + "/gp_skins/packed.skin");
+    store("SKIN", "name", "packed.skin");
+    store("SKIN", "file", "1");
+    QVERIFY(!start()->skinIsBuiltIn());
+    const QDir cache(data() + "/SkinCache");
+    const QStringList copies = cache.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(copies.size(), 1);
+    const QString background = cache.filePath(copies[0]) + "/bkgrnd.png";
+    QVERIFY(QFile::remove(background));
+    auto window = start();
+    QVERIFY(!window->skinIsBuiltIn());
+    QCOMPARE(window->skinName(), QStringLiteral("packed.skin"));
+    QCOMPARE(window->size(), QSize(480, 300));
+    QVERIFY(QFileInfo(background).isFile());
 }
 
 void tst_SkinLoad::theDefaultPackIsFoundByItsStoredName()
@@ -372,7 +395,8 @@ void tst_SkinLoad::theSpectrumRangeIsKeptInTheSettings()
     {
         auto window = start();
         QVERIFY(!window->skinIsBuiltIn());
-        auto *graph = static_cast<tcGuiApGraph *>(window->skinBench()->findObject(tcString("GRAPH")));
+        auto *graph =
+            static_cast<tcGuiApGraph *>(window->skinBench()->findObject(tcString("GRAPH")));
         QVERIFY(graph);
         QCOMPARE(graph->range(), 5);
         graph->setRange(2);

@@ -49,6 +49,10 @@ private slots:
     void linkedTargetFoldersAreRefused();
     void temporaryFolderIsNeverALink();
     void linksInTheTemporaryFolderGoWithIt();
+    void anUnchangedPackIsUnpackedOnce();
+    void onlyTheRecentUnpackedPacksStay();
+    void aCachedUnpackThatFailsLeavesNothing();
+    void theCacheFolderIsNeverALink();
 
 private:
     QString writePack(const QByteArray &bytes)
@@ -70,8 +74,8 @@ private:
 
 void tst_SkinUnpacker::unpacksEveryEntry()
 {
-    const QString pack = writePack(header() + entry("skin.xml", "<SKIN/>") + entry("knob.png", "PNG") +
-                                   entry("short.png", "abc", 100));
+    const QString pack = writePack(header() + entry("skin.xml", "<SKIN/>") +
+                                   entry("knob.png", "PNG") + entry("short.png", "abc", 100));
     tcSkinUnpacker unpacker;
     QCOMPARE(unpacker.unpack(pack, target()), 0);
     QVERIFY(unpacker.errorText().isEmpty());
@@ -125,7 +129,8 @@ void tst_SkinUnpacker::badPacks()
     QCOMPARE(unpacker.unpack(m_dir->filePath("missing.skin"), target()), -1);
     QVERIFY(unpacker.errorText().startsWith("Failed attempting to open skin \""));
     QCOMPARE(unpacker.unpack(writePack(header()), m_dir->filePath("no-such-folder")), -1);
-    QCOMPARE(unpacker.errorText(), QStringLiteral("Failed attempting to create temporary skin directory"));
+    QCOMPARE(unpacker.errorText(),
+             QStringLiteral("Failed attempting to create temporary skin directory"));
 }
 
 void tst_SkinUnpacker::namesNeverLeaveTheTarget_data()
@@ -142,8 +147,8 @@ void tst_SkinUnpacker::namesNeverLeaveTheTarget_data()
 void tst_SkinUnpacker::namesNeverLeaveTheTarget()
 {
     QFETCH(QByteArray, name);
-    const QString pack =
-        writePack(header() + entry("first.png", "1") + entry(name, "evil") + entry("after.png", "2"));
+    const QString pack = writePack(header() + entry("first.png", "1") + entry(name, "evil") +
+                                   entry("after.png", "2"));
     tcSkinUnpacker unpacker;
     QCOMPARE(unpacker.unpack(pack, target()), 0);
     // Unpacking ends at the bad entry; nothing lands outside the target.
@@ -184,10 +189,10 @@ void tst_SkinUnpacker::linksAreReplacedNotWrittenThrough()
     }
     const QString linked = target() + "/skin.xml";
     QVERIFY(QFile::link(victim, linked));
-    QCOMPARE(tcSkinUnpacker().unpack(writePack(header() + entry("skin.xml", "<skin/>") +
-                                               entry("b.png", "B")),
-                                     target()),
-             0);
+    QCOMPARE(
+        tcSkinUnpacker().unpack(
+            writePack(header() + entry("skin.xml", "<skin/>") + entry("b.png", "B")), target()),
+        0);
     QFile outside(victim);
     if (dangling) {
         QVERIFY(!outside.exists());
@@ -250,6 +255,108 @@ void tst_SkinUnpacker::linksInTheTemporaryFolderGoWithIt()
     QVERIFY(!QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink());
     // The links went, not what they point to.
     QVERIFY(QFileInfo::exists(kept + "/file.txt"));
+}
+
+// The cache: a pack unpacked once is reused as long as the file is the same, and unpacked afresh
+// into a folder of its own when it changed; a damaged copy can be dropped.
+void tst_SkinUnpacker::anUnchangedPackIsUnpackedOnce()
+{
+    const QString data = m_dir->filePath("data");
+    QVERIFY(QDir().mkpath(data));
+    const QString pack = writePack(header() + entry("skin.xml", "<SKIN/>") + entry("a.png", "A"));
+    tcSkinUnpacker unpacker;
+    const QString first = unpacker.unpackCached(pack, data);
+    QVERIFY2(!first.isEmpty(), qPrintable(unpacker.errorText()));
+    QVERIFY(first.startsWith(data + "/SkinCache/"));
+    QCOMPARE(QDir(first).entryList(QDir::Files, QDir::Name), (QStringList{"a.png", "skin.xml"}));
+
+    // Reused, not written again: a mark left in the copy stays.
+    QFile mark(first + "/mark");
+    QVERIFY(mark.open(QIODevice::WriteOnly));
+    mark.close();
+    QCOMPARE(unpacker.unpackCached(pack, data), first);
+    QVERIFY(QFileInfo::exists(first + "/mark"));
+
+    // The same name with other content (written in place) is another pack.
+    {
+        QFile file(pack);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(header() + entry("skin.xml", "<SKIN></SKIN>"));
+    }
+    const QString second = unpacker.unpackCached(pack, data);
+    QVERIFY(!second.isEmpty());
+    QVERIFY(second != first);
+    QFile xml(second + "/skin.xml");
+    QVERIFY(xml.open(QIODevice::ReadOnly));
+    QCOMPARE(xml.readAll(), QByteArray("<SKIN></SKIN>"));
+
+    tcSkinUnpacker::discardCached(second);
+    QVERIFY(!QFileInfo::exists(second));
+    const QString third = unpacker.unpackCached(pack, data);
+    QCOMPARE(third, second);
+    QVERIFY(QFileInfo::exists(third + "/skin.xml"));
+}
+
+void tst_SkinUnpacker::onlyTheRecentUnpackedPacksStay()
+{
+    const QString data = m_dir->filePath("data");
+    QVERIFY(QDir().mkpath(data));
+    tcSkinUnpacker unpacker;
+    QStringList folders;
+    for (int i = 0; i < tcSkinUnpacker::CachedPacks + 3; ++i) {
+        const QString pack = m_dir->filePath(QStringLiteral("p%1.skin").arg(i));
+        QFile file(pack);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(header() + entry("skin.xml", QByteArray::number(i)));
+        file.close();
+        folders << unpacker.unpackCached(pack, data);
+        QVERIFY(QFileInfo::exists(folders.last() + "/skin.xml"));
+    }
+    const QStringList left =
+        QDir(data + "/SkinCache").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QCOMPARE(left.size(), tcSkinUnpacker::CachedPacks);
+    // The newest stays.
+    QVERIFY(left.contains(QFileInfo(folders.last()).fileName()));
+}
+
+void tst_SkinUnpacker::aCachedUnpackThatFailsLeavesNothing()
+{
+    const QString data = m_dir->filePath("data");
+    QVERIFY(QDir().mkpath(data));
+    const QString pack = writePack(header() + entry("skin.xml", "<SKIN/>") +
+                                   entry("big.png", QByteArray(4096, 'p')));
+    tcSkinUnpacker unpacker;
+    {
+        tcFileSizeLimit full(1000);
+        QVERIFY(full.isActive());
+        QCOMPARE(unpacker.unpackCached(pack, data), QString());
+    }
+    QCOMPARE(unpacker.errorText(),
+             QStringLiteral("The file \"big.png\" of the skin could not be unpacked: ") +
+                 QString::fromLocal8Bit(std::strerror(EFBIG)));
+    QCOMPARE(
+        QDir(data + "/SkinCache").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList());
+    // With room again it unpacks.
+    QVERIFY(!unpacker.unpackCached(pack, data).isEmpty());
+    QCOMPARE(unpacker.unpackCached(m_dir->filePath("missing.skin"), data), QString());
+    QVERIFY(unpacker.errorText().startsWith("Failed attempting to open skin \""));
+}
+
+void tst_SkinUnpacker::theCacheFolderIsNeverALink()
+{
+    const QString elsewhere = m_dir->filePath("elsewhere");
+    QVERIFY(QDir().mkpath(elsewhere));
+    const QString data = m_dir->filePath("data");
+    QVERIFY(QDir().mkpath(data));
+    QVERIFY(QFile::link(elsewhere, data + "/SkinCache"));
+    tcSkinUnpacker unpacker;
+    const QString folder =
+        unpacker.unpackCached(writePack(header() + entry("skin.xml", "x")), data);
+    QVERIFY(!folder.isEmpty());
+    QVERIFY(!QFileInfo(data + "/SkinCache").isSymLink());
+    QVERIFY(QFileInfo(folder + "/skin.xml").isFile());
+    QVERIFY(QDir(elsewhere).isEmpty());
 }
 
 QTEST_APPLESS_MAIN(tst_SkinUnpacker)
