@@ -40,11 +40,56 @@ QImage tcGuiImage::readPicture(const QString &file) const
     return picture;
 }
 
+QSize tcGuiImage::readSize(const QString &file, bool *refused) const
+{
+    tcPictureStore own;
+    tcPictureStore &store = m_bench ? m_bench->pictures() : own;
+    QString problem;
+    const QSize size = store.announce(file, m_hasTransparent, m_transparent, &problem);
+    if (refused) {
+        *refused = !problem.isEmpty();
+    }
+    if (!problem.isEmpty() && m_bench) {
+        m_bench->message("ERROR: Image file \"%s\" %s", file.toLocal8Bit().constData(),
+                         problem.toLocal8Bit().constData());
+    }
+    return size;
+}
+
+const QImage &tcGuiImage::picture() const
+{
+    if (!m_decoded) {
+        m_decoded = true;
+        if (m_size.isValid()) {
+            m_picture = readPicture(m_file);
+        }
+    }
+    return m_picture;
+}
+
+bool tcGuiImage::isDrawable() const
+{
+    return !isNull() && (!picture2x().isNull() || !picture().isNull());
+}
+
+const QImage &tcGuiImage::picture2x() const
+{
+    if (!m_decoded2x) {
+        m_decoded2x = true;
+        if (m_has2x) {
+            m_picture2x = readPicture(doubleSizeFile(m_file));
+            if (m_picture2x.size() != m_size * 2) {
+                m_picture2x = QImage();
+            }
+        }
+    }
+    return m_picture2x;
+}
+
 double tcGuiImage::effectiveScale(const tcBench *bench)
 {
-    const double skin = bench && bench->isScaled()
-                            ? std::max(bench->scaleFactorX(), bench->scaleFactorY())
-                            : 1.0;
+    const double skin =
+        bench && bench->isScaled() ? std::max(bench->scaleFactorX(), bench->scaleFactorY()) : 1.0;
     return skin * (qGuiApp ? qGuiApp->devicePixelRatio() : 1.0);
 }
 
@@ -63,35 +108,44 @@ void tcGuiImage::postLoad()
         return;
     }
     m_loadTried = true;
-    m_picture = readPicture(m_file);
-    if (m_picture.isNull()) {
+    bool refused = false;
+    m_size = readSize(m_file, &refused);
+    if (!m_size.isValid() && !refused) {
+        // A format that does not tell its size without decoding, or no picture at all.
+        m_decoded = true;
+        m_picture = readPicture(m_file);
+        m_size = m_picture.isNull() ? QSize() : m_picture.size();
+    }
+    if (!m_size.isValid()) {
         m_width = MissingSize;
         m_height = MissingSize;
     } else {
-        m_width = m_picture.width();
-        m_height = m_picture.height();
+        m_width = m_size.width();
+        m_height = m_size.height();
         // Scaled up, the double-size picture drawn at the 1x size stays sharp; one that is not
         // exactly twice the size would misplace every frame of a strip, so it is not used.
-        if (effectiveScale(m_bench) > 1.0) {
-            const QImage twice = readPicture(doubleSizeFile(m_file));
-            if (twice.size() == m_picture.size() * 2) {
-                m_picture2x = twice;
-            }
-        }
+        m_has2x = effectiveScale(m_bench) > 1.0 && readSize(doubleSizeFile(m_file)) == m_size * 2;
     }
     tcGuiObject::postLoad();
 }
 
 void tcGuiImage::drawSource(QPainter &painter, const QRectF &target, const QRect &source) const
 {
-    if (m_picture2x.isNull()) {
-        painter.drawImage(target, m_picture, source);
+    const QImage &twice = m_has2x ? picture2x() : m_picture2x;
+    if (twice.isNull()) {
+        const QImage &once = picture();
+        if (once.isNull()) {
+            drawMissingMark(painter, target.toAlignedRect());
+            return;
+        }
+        painter.drawImage(target, once, source);
         return;
     }
     const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(target, m_picture2x,
-                      QRectF(source.x() * 2, source.y() * 2, source.width() * 2, source.height() * 2));
+    painter.drawImage(
+        target, twice,
+        QRectF(source.x() * 2, source.y() * 2, source.width() * 2, source.height() * 2));
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
@@ -100,33 +154,33 @@ void tcGuiImage::paint(QPainter &painter)
     if (!m_visible) {
         return;
     }
-    if (m_picture.isNull()) {
+    if (isNull()) {
         drawMissingMark(painter, QRect(m_x, m_y, m_width, m_height));
     } else {
-        drawSource(painter, QRectF(m_x, m_y, m_picture.width(), m_picture.height()), m_picture.rect());
+        drawSource(painter, QRectF(QPointF(m_x, m_y), m_size), QRect(QPoint(), m_size));
     }
     drawFocusMark(painter);
 }
 
 int tcGuiImage::frameWidth() const
 {
-    if (m_picture.isNull()) {
+    if (isNull()) {
         return m_width;
     }
-    return m_vertical || m_frameCount < 1 ? m_picture.width() : m_picture.width() / m_frameCount;
+    return m_vertical || m_frameCount < 1 ? m_size.width() : m_size.width() / m_frameCount;
 }
 
 int tcGuiImage::frameHeight() const
 {
-    if (m_picture.isNull()) {
+    if (isNull()) {
         return m_height;
     }
-    return !m_vertical || m_frameCount < 1 ? m_picture.height() : m_picture.height() / m_frameCount;
+    return !m_vertical || m_frameCount < 1 ? m_size.height() : m_size.height() / m_frameCount;
 }
 
 bool tcGuiImage::hasFrame(int index) const
 {
-    return !m_picture.isNull() && index >= 0 && index < m_frameCount;
+    return !isNull() && index >= 0 && index < m_frameCount;
 }
 
 QRect tcGuiImage::frameSource(int index) const
@@ -160,11 +214,11 @@ void tcGuiImage::drawFrameScaled(QPainter &painter, int index, const QRect &targ
 
 void tcGuiImage::drawScaled(QPainter &painter, const QRect &target) const
 {
-    if (m_picture.isNull()) {
+    if (isNull()) {
         drawMissingMark(painter, target);
         return;
     }
-    drawSource(painter, target, m_picture.rect());
+    drawSource(painter, target, QRect(QPoint(), m_size));
 }
 
 void tcGuiImage::drawUnder(QPainter &painter, const QRect &area) const

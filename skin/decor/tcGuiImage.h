@@ -8,7 +8,9 @@
 // A picture of the skin, drawn whole where it stands and used as an image strip by other
 // objects: frame i of a strip with n frames is the i-th of n equal slices, side by side or
 // stacked. The decoded pixels come from the bench's picture store, which shares them between the
-// images of one file and keeps the skin within its budget.
+// images of one file and keeps the skin within its budget. Loading reads only the picture's size;
+// the pixels are decoded when the picture is first drawn or asked for, and only the picture of
+// the effective scale is decoded.
 class tcGuiImage : public tcGuiObject
 {
 public:
@@ -16,7 +18,8 @@ public:
 
     tcGuiImage(tcBench *bench, const tcString &name);
 
-    // Loads the picture once; later calls do nothing.
+    // Reads the picture's size once (decoding it only when its format does not tell the size);
+    // later calls do nothing.
     void postLoad() override;
     void paint(QPainter &painter) override;
     bool takesLeft() const override;
@@ -39,8 +42,13 @@ public:
     void setReferenced(bool on) { m_referenced = on; }
     bool isReferenced() const { return m_referenced; }
 
-    bool isNull() const { return m_picture.isNull(); }
-    const QImage &picture() const { return m_picture; }
+    // No picture: the file is missing, unreadable or refused.
+    bool isNull() const { return !m_size.isValid(); }
+    // Whether the picture it draws decodes (a file can be cut short after its header); decodes
+    // it now when it was not yet.
+    bool isDrawable() const;
+    // The 1x picture, decoded on first use.
+    const QImage &picture() const;
 
     // Size of one frame: the picture's size divided along the strip; the missing-image size
     // when there is no picture.
@@ -65,15 +73,18 @@ public:
 
     static void drawMissingMark(QPainter &painter, const QRect &target);
 
-    // The "name@2x" picture loaded beside the file for scaled or high-density drawing; null
-    // when the effective scale is 1 or the skin has none of the right size.
-    const QImage &picture2x() const { return m_picture2x; }
+    // The "name@2x" picture beside the file for scaled or high-density drawing, decoded on first
+    // use; null when the effective scale is 1 or the skin has none of the right size.
+    const QImage &picture2x() const;
     // Skin scale times the screen's device pixel ratio; above 1 the @2x picture is used.
     static double effectiveScale(const tcBench *bench);
     static QString doubleSizeFile(const QString &file);
 
 private:
     QImage readPicture(const QString &file) const;
+    // The picture's size without decoding it; refused tells a picture that was refused (and
+    // said why) from one whose size is unknown until decoded.
+    QSize readSize(const QString &file, bool *refused = nullptr) const;
 
     QString m_file;
     int m_frameCount = 1;
@@ -82,6 +93,10 @@ private:
     bool m_hasTransparent = false;
     bool m_loadTried = false;
     bool m_referenced = false;
-    QImage m_picture;
-    QImage m_picture2x;
+    QSize m_size;         // of the 1x picture; invalid without one
+    bool m_has2x = false; // a "name@2x" picture of twice the size is drawn instead
+    mutable bool m_decoded = false;
+    mutable bool m_decoded2x = false;
+    mutable QImage m_picture;
+    mutable QImage m_picture2x;
 };

@@ -15,8 +15,7 @@ QString keyOf(const QString &path, bool hasTransparent, QRgb transparent)
 }
 } // namespace
 
-QImage tcPictureStore::picture(const QString &path, bool hasTransparent, QRgb transparent,
-                               QString *problem)
+QString tcPictureStore::resolve(const QString &path, QString *problem) const
 {
     problem->clear();
     if (path.isEmpty()) {
@@ -36,12 +35,71 @@ QImage tcPictureStore::picture(const QString &path, bool hasTransparent, QRgb tr
             return {};
         }
     }
+    return resolved;
+}
+
+bool tcPictureStore::withinBudget(qint64 pixels, QString *problem)
+{
+    if (m_used + pixels > m_budget) {
+        *problem = QStringLiteral("is beyond the skin's budget of %1 pixels").arg(m_budget);
+        m_overBudget = true;
+        return false;
+    }
+    return true;
+}
+
+QSize tcPictureStore::announce(const QString &path, bool hasTransparent, QRgb transparent,
+                               QString *problem)
+{
+    const QString resolved = resolve(path, problem);
+    if (resolved.isEmpty()) {
+        return {};
+    }
+    const QString key = keyOf(resolved, hasTransparent, transparent);
+    if (const auto known = m_pictures.constFind(key); known != m_pictures.constEnd()) {
+        return known->size();
+    }
+    if (const auto known = m_announced.constFind(key); known != m_announced.constEnd()) {
+        return *known;
+    }
+    QString error;
+    std::unique_ptr<QFile> file = tcOpenRegularFile(resolved, MaxFileSize, &error);
+    if (!file) {
+        *problem = error;
+        return {};
+    }
+    QImageReader reader(file.get());
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty()) {
+        return {};
+    }
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (pixels > MaxPicturePixels) {
+        *problem = QStringLiteral("is too large (%1 x %2)").arg(size.width()).arg(size.height());
+        return {};
+    }
+    if (!withinBudget(pixels, problem)) {
+        return {};
+    }
+    m_used += pixels;
+    m_announced.insert(key, size);
+    return size;
+}
+
+QImage tcPictureStore::picture(const QString &path, bool hasTransparent, QRgb transparent,
+                               QString *problem)
+{
+    const QString resolved = resolve(path, problem);
+    if (resolved.isEmpty()) {
+        return {};
+    }
     const QString key = keyOf(resolved, hasTransparent, transparent);
     const auto known = m_pictures.constFind(key);
     if (known != m_pictures.constEnd()) {
         return *known;
     }
-    QImage picture = decode(resolved, hasTransparent, transparent, problem);
+    const bool counted = m_announced.contains(key);
+    QImage picture = decode(resolved, hasTransparent, transparent, problem, counted);
     if (!picture.isNull()) {
         m_pictures.insert(key, picture);
     }
@@ -49,7 +107,7 @@ QImage tcPictureStore::picture(const QString &path, bool hasTransparent, QRgb tr
 }
 
 QImage tcPictureStore::decode(const QString &path, bool hasTransparent, QRgb transparent,
-                              QString *problem)
+                              QString *problem, bool counted)
 {
     QString error;
     std::unique_ptr<QFile> file = tcOpenRegularFile(path, MaxFileSize, &error);
@@ -66,10 +124,8 @@ QImage tcPictureStore::decode(const QString &path, bool hasTransparent, QRgb tra
         tooLarge(announced);
         return {};
     }
-    if (announced.isValid() &&
-        m_used + qint64(announced.width()) * announced.height() > m_budget) {
-        *problem = QStringLiteral("is beyond the skin's budget of %1 pixels").arg(m_budget);
-        m_overBudget = true;
+    if (!counted && announced.isValid() &&
+        !withinBudget(qint64(announced.width()) * announced.height(), problem)) {
         return {};
     }
     QImage picture;
@@ -81,13 +137,11 @@ QImage tcPictureStore::decode(const QString &path, bool hasTransparent, QRgb tra
         tooLarge(picture.size());
         return {};
     }
-    if (m_used + pixels > m_budget) {
-        *problem = QStringLiteral("is beyond the skin's budget of %1 pixels").arg(m_budget);
-        m_overBudget = true;
+    if (!counted && !withinBudget(pixels, problem)) {
         return {};
     }
     if (hasTransparent) {
-        picture = picture.convertToFormat(QImage::Format_ARGB32);
+        picture.convertTo(QImage::Format_ARGB32);
         const QRgb key = transparent & 0x00FFFFFF;
         for (int row = 0; row < picture.height(); ++row) {
             auto *pixel = reinterpret_cast<QRgb *>(picture.scanLine(row));
@@ -98,17 +152,20 @@ QImage tcPictureStore::decode(const QString &path, bool hasTransparent, QRgb tra
             }
         }
     }
-    // The raster engine draws these two formats without converting on every paint.
-    picture = picture.convertToFormat(picture.hasAlphaChannel()
-                                          ? QImage::Format_ARGB32_Premultiplied
-                                          : QImage::Format_RGB32);
-    m_used += pixels;
+    // The raster engine draws these two formats without converting on every paint; converted in
+    // place, so that a large picture is not held twice while it is converted.
+    picture.convertTo(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                : QImage::Format_RGB32);
+    if (!counted) {
+        m_used += pixels;
+    }
     return picture;
 }
 
 void tcPictureStore::clear()
 {
     m_pictures.clear();
+    m_announced.clear();
     m_used = 0;
     m_overBudget = false;
 }

@@ -29,18 +29,33 @@ public:
     // the transparent colour (when given) cleared. A null picture when there is none; problem
     // then says why when it is more than a missing or unreadable file.
     QImage picture(const QString &path, bool hasTransparent, QRgb transparent, QString *problem);
+    // The size of the file's picture as its header gives it, without decoding the pixels, so
+    // that a skin can lay itself out at load and decode each picture when it is first drawn.
+    // The same checks as picture() apply, and the pixels are counted against the budget now:
+    // a skin beyond its budget is refused at load, not half-drawn later. An invalid size when
+    // there is no picture (problem then as for picture()), or when the format does not tell its
+    // size without decoding: picture() then decodes at once.
+    QSize announce(const QString &path, bool hasTransparent, QRgb transparent, QString *problem);
 
     qint64 pixelsUsed() const { return m_used; }
+    // Pictures decoded so far (each file once per transparent colour).
+    qsizetype decodedCount() const { return m_pictures.size(); }
     // Set once a picture was refused because the budget was spent.
     bool overBudget() const { return m_overBudget; }
     void clear();
 
 private:
-    QImage decode(const QString &path, bool hasTransparent, QRgb transparent, QString *problem);
+    QImage decode(const QString &path, bool hasTransparent, QRgb transparent, QString *problem,
+                  bool counted);
+    // The resolved path when it may be read; empty (problem set when it is not merely missing)
+    // otherwise.
+    QString resolve(const QString &path, QString *problem) const;
+    bool withinBudget(qint64 pixels, QString *problem);
 
     QStringList m_folders;
     qint64 m_budget = DefaultBudget;
     qint64 m_used = 0;
     bool m_overBudget = false;
     QHash<QString, QImage> m_pictures; // by resolved path and transparent colour
+    QHash<QString, QSize> m_announced; // counted against the budget before being decoded
 };

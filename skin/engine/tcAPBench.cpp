@@ -123,7 +123,9 @@ QString tcAPBench::backgroundProblem() const
         return QStringLiteral("It has no background picture (an image \"BKGRND\").");
     }
     const auto *image = static_cast<const tcGuiImage *>(background);
-    if (image->isNull()) {
+    // Decoded now rather than when first drawn: it is drawn at once anyway, and a picture cut
+    // short after its header must fail the load as a missing one does.
+    if (!image->isDrawable()) {
         return QStringLiteral("Its background picture \"%1\" is missing or cannot be read.")
             .arg(QFileInfo(image->file()).fileName());
     }

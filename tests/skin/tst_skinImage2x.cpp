@@ -14,6 +14,9 @@ class tst_SkinImage2x : public QObject
 private slots:
     void picksThePicture_data();
     void picksThePicture();
+    void decodesOnlyWhatIsDrawn_data();
+    void decodesOnlyWhatIsDrawn();
+    void aPictureCutShortIsDrawnAsMissing();
     void doubleSizeFileNames_data();
     void doubleSizeFileNames();
 };
@@ -69,7 +72,8 @@ void tst_SkinImage2x::picksThePicture()
     RecordingBench bench(folder);
     bench.setScale(scale, scale);
     QCOMPARE(bench.load(), 0);
-    auto *image = static_cast<tcGuiImage *>(bench.findObjectOfKind(tcString("S"), tcGuiKind::Image));
+    auto *image =
+        static_cast<tcGuiImage *>(bench.findObjectOfKind(tcString("S"), tcGuiKind::Image));
     QVERIFY(image);
     // Geometry is the 1x picture's, whichever picture is drawn.
     QCOMPARE(image->frameWidth(), 10);
@@ -87,13 +91,101 @@ void tst_SkinImage2x::picksThePicture()
     }
 }
 
+// Loading reads the pictures' sizes only; a picture is decoded when first drawn, and only the one
+// of the effective scale.
+void tst_SkinImage2x::decodesOnlyWhatIsDrawn_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<uint>("colour");
+    QTest::newRow("scale 1") << 1.0 << uint(Red);
+    QTest::newRow("scale 2") << 2.0 << uint(Blue);
+}
+
+void tst_SkinImage2x::decodesOnlyWhatIsDrawn()
+{
+    QFETCH(double, scale);
+    QFETCH(uint, colour);
+    QTemporaryDir dir;
+    const QString folder = writeSkin(dir, "<image id=\"S\" file=\"strip.png\" sections=\"2\"/>\n"
+                                          "<image id=\"T\" file=\"other.png\" sections=\"2\"/>");
+    writeStrip(folder + "/strip.png", 10, 6, Red, Green);
+    writeStrip(folder + "/strip@2x.png", 20, 12, Blue, Yellow);
+    writeStrip(folder + "/other.png", 8, 8, Green, Green);
+    RecordingBench bench(folder);
+    bench.setScale(scale, scale);
+    QCOMPARE(bench.load(), 0);
+    QCOMPARE(bench.pictures().decodedCount(), 0);
+    // The budget counts them at load all the same.
+    QVERIFY(bench.pictures().pixelsUsed() >= 20 * 6 + 16 * 8);
+    auto *image =
+        static_cast<tcGuiImage *>(bench.findObjectOfKind(tcString("S"), tcGuiKind::Image));
+    QVERIFY(image);
+    QCOMPARE(image->frameWidth(), 10);
+
+    QImage canvas(qRound(10 * scale), qRound(6 * scale), QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    QPainter painter(&canvas);
+    painter.scale(scale, scale);
+    image->drawFrame(painter, 0, 0, 0);
+    painter.end();
+    QCOMPARE(QString::number(canvas.pixel(1, 1), 16), QString::number(colour, 16));
+    QCOMPARE(bench.pictures().decodedCount(), 1);
+}
+
+// A picture whose header is whole but whose pixels are cut short loads with its size and is
+// drawn as a missing picture; as the background it fails the load as a missing one does.
+void tst_SkinImage2x::aPictureCutShortIsDrawnAsMissing()
+{
+    QTemporaryDir dir;
+    const QString folder = writeSkin(dir, "<image id=\"S\" file=\"cut.png\"/>");
+    QImage big(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            big.setPixel(x, y, qRgb(x * 4, y * 4, (x * y) % 256));
+        }
+    }
+    QVERIFY(big.save(folder + "/whole.png"));
+    QFile whole(folder + "/whole.png");
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    QFile cut(folder + "/cut.png");
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    const QByteArray bytes = whole.readAll();
+    cut.write(bytes.left(bytes.size() / 2));
+    cut.close();
+    RecordingBench bench(folder);
+    QCOMPARE(bench.load(), 0);
+    auto *image =
+        static_cast<tcGuiImage *>(bench.findObjectOfKind(tcString("S"), tcGuiKind::Image));
+    QVERIFY(image);
+    QCOMPARE(image->frameWidth(), 64);
+    QVERIFY(!image->isDrawable());
+    QImage canvas(64, 64, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    QPainter painter(&canvas);
+    image->drawFrame(painter, 0, 0, 0);
+    painter.end();
+    // The missing mark: white with a red outline.
+    QCOMPARE(canvas.pixel(10, 20), qRgb(0xFF, 0xFF, 0xFF));
+    QCOMPARE(canvas.pixel(0, 20), qRgb(0xE0, 0x00, 0x00));
+
+    QTemporaryDir other;
+    const QString skin = writeSkin(other, "<image id=\"BKGRND\" file=\"cut.png\"/>");
+    QVERIFY(QFile::copy(folder + "/cut.png", skin + "/cut.png"));
+    RecordingBench withBackground(skin);
+    QCOMPARE(withBackground.load(), 0);
+    QVERIFY(withBackground.backgroundProblem().contains("cut.png"));
+}
+
 void tst_SkinImage2x::doubleSizeFileNames_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("twice");
-    QTest::newRow("png") << "/s/knob.png" << "/s/knob@2x.png";
-    QTest::newRow("two dots") << "/s/knob.big.png" << "/s/knob.big@2x.png";
-    QTest::newRow("no suffix") << "/s/knob" << "/s/knob@2x";
+    QTest::newRow("png") << "/s/knob.png"
+                         << "/s/knob@2x.png";
+    QTest::newRow("two dots") << "/s/knob.big.png"
+                              << "/s/knob.big@2x.png";
+    QTest::newRow("no suffix") << "/s/knob"
+                               << "/s/knob@2x";
 }
 
 void tst_SkinImage2x::doubleSizeFileNames()
