@@ -224,9 +224,11 @@ void printRow(const char *title, const char *unit, const std::vector<double> &mi
 {
     const Range a = rangeOf(mine);
     const Range b = rangeOf(base);
-    std::printf("%-34s %8.1f %-5s [%7.1f..%7.1f] | %8.1f [%7.1f..%7.1f] | ratio %5.2f\n", title,
-                a.median, unit, a.low, a.high, b.median, b.low, b.high,
-                b.median > 0 ? a.median / b.median : 0.0);
+    // An empty window that does nothing has no ratio to give.
+    const QByteArray ratio = b.median > 0 ? QByteArray::number(a.median / b.median, 'f', 2)
+                                          : QByteArray("-");
+    std::printf("%-34s %8.1f %-5s [%7.1f..%7.1f] | %8.1f [%7.1f..%7.1f] | ratio %5s\n", title,
+                a.median, unit, a.low, a.high, b.median, b.low, b.high, ratio.constData());
     std::fflush(stdout);
 }
 
