@@ -418,10 +418,18 @@ int tcIniStore::setText(const char *section, const char *key, const char *value)
                      section ? section : "", key ? key : "");
         return -1;
     }
-    m_dirty = true;
     if (m_mode == XmlMode) {
-        m_values[combinedKey(section, key)] = value ? value : "";
+        // A value set to what it already is leaves the file alone: the start-up sets several
+        // settings to their stored values, and each rewrite waits for the disk.
+        const std::string name = combinedKey(section, key);
+        const char *text = value ? value : "";
+        const auto it = m_values.find(name);
+        if (it == m_values.end() || it->second != text) {
+            m_values[name] = text;
+            m_dirty = true;
+        }
     } else {
+        m_dirty = true;
         m_pending.emplace_back(section ? section : "", key ? key : "", value ? value : "");
         profileWrite();
     }
@@ -543,7 +551,8 @@ int tcIniStore::writeXml()
 {
     QString error;
     if (tcSafeFile::writeFile(m_path, xmlText(m_values), m_permissions, &error, &m_failure) != 0) {
-        tcLogMessage(LogData, LogError, "Error creating config file %s\n", m_path.toLocal8Bit().constData());
+        tcLogMessage(LogData, LogError, "Error creating config file %s\n",
+                     m_path.toLocal8Bit().constData());
         tcLogMessage(LogData, LogError, "%s\n", error.toLocal8Bit().constData());
         return -1;
     }
@@ -598,7 +607,8 @@ int tcIniStore::profileWrite()
     }
     QString error;
     if (tcSafeFile::writeFile(m_path, out, m_permissions, &error, &m_failure) != 0) {
-        tcLogMessage(LogData, LogError, "Error creating config file %s\n", m_path.toLocal8Bit().constData());
+        tcLogMessage(LogData, LogError, "Error creating config file %s\n",
+                     m_path.toLocal8Bit().constData());
         tcLogMessage(LogData, LogError, "%s\n", error.toLocal8Bit().constData());
         return -1;
     }

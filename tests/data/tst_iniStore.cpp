@@ -117,7 +117,9 @@ void tst_IniStore::escapingRoundTrip()
 void tst_IniStore::sameSectionTwiceMerges()
 {
     const QString file = path("twice.ini");
-    writeAll(file, "<?xml version=\"1.0\"?>\n<INI>\n<S a=\"1\" b=\"2\"/>\n<S b=\"3\" c=\"4\"/>\n</INI>\n");
+    writeAll(
+        file,
+        "<?xml version=\"1.0\"?>\n<INI>\n<S a=\"1\" b=\"2\"/>\n<S b=\"3\" c=\"4\"/>\n</INI>\n");
     tcIniStore store(file, tcIniStore::XmlMode);
     QCOMPARE(store.getInt("S", "a", 0), 1);
     QCOMPARE(store.getInt("S", "b", 0), 3);
@@ -173,6 +175,21 @@ void tst_IniStore::flushWithoutChangesWritesNothing()
     QVERIFY(!store.isDirty());
     QCOMPARE(store.flush(), 0);
     QVERIFY(!QFile::exists(file));
+
+    // A value set to what it already is changes nothing either; a new key or value does.
+    store.setInt("A", "n", 5);
+    QVERIFY(store.isDirty());
+    QCOMPARE(store.flush(), 0);
+    QVERIFY(QFile::remove(file));
+    store.setInt("A", "n", 5);
+    QVERIFY(!store.isDirty());
+    QCOMPARE(store.flush(), 0);
+    QVERIFY(!QFile::exists(file));
+    store.setText("A", "m", "");
+    QVERIFY(store.isDirty());
+    store.flush();
+    store.setInt("A", "n", 6);
+    QVERIFY(store.isDirty());
 }
 
 void tst_IniStore::badFilesKeepWhatWasRead_data()
@@ -316,11 +333,16 @@ void tst_IniStore::textsRoundTrip_data()
     same("character reference text", "&#10;&amp;");
     same("delete character", "a\x7F");
     // XML 1.0 cannot carry these control characters at all, not even as references.
-    QTest::newRow("control characters") << QByteArray("a\x01" "b\x1F") << QByteArray("a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    QTest::newRow("control characters") << QByteArray("a\x01"
+                                                      "b\x1F")
+                                        << QByteArray("a\xEF\xBF\xBD"
+                                                      "b\xEF\xBF\xBD");
     // Bytes that are not UTF-8 are Latin-1 characters.
     QTest::newRow("Latin-1 byte") << QByteArray("caf\xE9") << QByteArray("caf\xC3\xA9");
-    QTest::newRow("cut UTF-8 sequence") << QByteArray("a\xE6\x94") << QByteArray("a\xC3\xA6\xC2\x94");
-    QTest::newRow("surrogate in UTF-8") << QByteArray("\xED\xA0\x80") << QByteArray("\xC3\xAD\xC2\xA0\xC2\x80");
+    QTest::newRow("cut UTF-8 sequence")
+        << QByteArray("a\xE6\x94") << QByteArray("a\xC3\xA6\xC2\x94");
+    QTest::newRow("surrogate in UTF-8")
+        << QByteArray("\xED\xA0\x80") << QByteArray("\xC3\xAD\xC2\xA0\xC2\x80");
 }
 
 void tst_IniStore::textsRoundTrip()
@@ -352,12 +374,14 @@ void tst_IniStore::eightBitFilesAreReadWhole()
     const QString file = path("old.cfg");
     writeAll(file, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<INI>\n"
                    "<K\n    b\xAA=\"2\"\n/>\n<L\xB5\n    a=\"1\"\n/>\n"
-                   "<TABS\n    chA=\"Sc\xE8ne\"\n    chB=\"Stra\xDF" "e\"\n/>\n"
+                   "<TABS\n    chA=\"Sc\xE8ne\"\n    chB=\"Stra\xDF"
+                   "e\"\n/>\n"
                    "<ZZZ\n    last=\"kept\"\n/>\n</INI>\n");
     {
         tcIniStore store(file, tcIniStore::XmlMode);
         QCOMPARE(store.getText("TABS", "chA", ""), std::string("Sc\xC3\xA8ne"));
-        QCOMPARE(store.getText("TABS", "chB", ""), std::string("Stra\xC3\x9F" "e"));
+        QCOMPARE(store.getText("TABS", "chB", ""), std::string("Stra\xC3\x9F"
+                                                               "e"));
         QCOMPARE(store.getText("ZZZ", "last", ""), std::string("kept"));
         QVERIFY(store.contains("L\xC2\xB5", "a"));
         store.setText("TABS", "chC", "new");
