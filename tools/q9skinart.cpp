@@ -25,6 +25,10 @@
 
 namespace {
 
+// QImageWriter's PNG quality 80 is zlib level 1: measured on the default skin's art it decodes
+// in a fraction of the time of the default level and of the smallest files (level 9).
+constexpr int FastDecodingQuality = 80;
+
 // The palette of the skin (the skin.xml colours repeat the ones that objects draw themselves).
 const QColor WindowTop(0x15, 0x1A, 0x20);
 const QColor WindowBottom(0x0C, 0x0F, 0x12);
@@ -123,7 +127,8 @@ DrawFrame ringLights(int size)
             return;
         }
         const QPointF c = cell.center();
-        const QPointF at = onCircle(c, size / 2.0 - 3.5, sweepAngle(light / double(RingLights - 1)));
+        const QPointF at =
+            onCircle(c, size / 2.0 - 3.5, sweepAngle(light / double(RingLights - 1)));
         QRadialGradient glow(at, 4.5);
         QColor halo = Accent;
         halo.setAlpha(110);
@@ -152,7 +157,8 @@ void toggle(QPainter &p, int frame, const QRectF &cell)
     p.setBrush(fill);
     p.drawRoundedRect(track, r, r);
     const double d = track.height() - 4;
-    const QPointF knobAt(on ? track.right() - 2 - d / 2 : track.left() + 2 + d / 2, track.center().y());
+    const QPointF knobAt(on ? track.right() - 2 - d / 2 : track.left() + 2 + d / 2,
+                         track.center().y());
     p.setPen(Qt::NoPen);
     p.setBrush(on ? Accent : (state == 1 ? OutlineHover.lighter(130) : Thumb));
     p.drawEllipse(knobAt, d / 2, d / 2);
@@ -285,7 +291,20 @@ bool render(const Picture &picture, int scale, const QString &file)
         p.restore();
     }
     p.end();
-    return image.save(file, "PNG");
+    // Art without a transparent pixel is stored without alpha, and every picture at the zlib
+    // level that decodes fastest while staying small: for the full-window background the
+    // default level took several times as long to decode for a file a third the size.
+    bool opaque = true;
+    for (int y = 0; y < image.height() && opaque; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width() && opaque; ++x) {
+            opaque = qAlpha(line[x]) == 255;
+        }
+    }
+    if (opaque) {
+        image.convertTo(QImage::Format_RGB32);
+    }
+    return image.save(file, "PNG", FastDecodingQuality);
 }
 
 } // namespace
@@ -311,7 +330,8 @@ int main(int argc, char **argv)
             const QString name = QString::fromLatin1(picture.name) +
                                  (scale == 2 ? QStringLiteral("@2x.png") : QStringLiteral(".png"));
             if (!render(picture, scale, out.filePath(name))) {
-                std::fprintf(stderr, "q9skinart: cannot write %s\n", qPrintable(out.filePath(name)));
+                std::fprintf(stderr, "q9skinart: cannot write %s\n",
+                             qPrintable(out.filePath(name)));
                 return 3;
             }
         }

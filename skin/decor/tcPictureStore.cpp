@@ -8,6 +8,19 @@
 #include <memory>
 
 namespace {
+bool isOpaque(const QImage &picture)
+{
+    for (int row = 0; row < picture.height(); ++row) {
+        const auto *pixel = reinterpret_cast<const QRgb *>(picture.constScanLine(row));
+        for (int column = 0; column < picture.width(); ++column) {
+            if (qAlpha(pixel[column]) != 255) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 QString keyOf(const QString &path, bool hasTransparent, QRgb transparent)
 {
     return hasTransparent ? path + QLatin1Char('\n') + QString::number(transparent & 0x00FFFFFF, 16)
@@ -153,9 +166,14 @@ QImage tcPictureStore::decode(const QString &path, bool hasTransparent, QRgb tra
         }
     }
     // The raster engine draws these two formats without converting on every paint; converted in
-    // place, so that a large picture is not held twice while it is converted.
+    // place, so that a large picture is not held twice while it is converted. A picture with an
+    // alpha channel but no transparent pixel (a background saved with alpha) is drawn as an
+    // opaque one: copied rather than blended, at start-up and under every meter repaint.
     picture.convertTo(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                 : QImage::Format_RGB32);
+    if (picture.format() == QImage::Format_ARGB32_Premultiplied && isOpaque(picture)) {
+        picture.reinterpretAsFormat(QImage::Format_RGB32);
+    }
     if (!counted) {
         m_used += pixels;
     }
