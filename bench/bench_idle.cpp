@@ -14,10 +14,10 @@
 // reported as medians with their ranges. Then, once each, the program idle off line and on line
 // with the built-in skin (nothing on it moves).
 //
-// CPU time is utime + stime of /proc/<pid>/stat; wake-ups are the voluntary context switches of
-// all the process's threads (a thread that sleeps and is woken), from /proc/<pid>/task/*/status;
-// involuntary switches are shown apart, as they depend on the machine's load rather than on the
-// program.
+// CPU time is the sum of the threads' /proc/<pid>/task/*/schedstat; wake-ups are the voluntary
+// context switches of all the process's threads (a thread that sleeps and is woken), from
+// /proc/<pid>/task/*/status; involuntary switches are shown apart, as they depend on the machine's
+// load rather than on the program.
 //
 // Usage: bench_idle [pairs [seconds]]   (7 pairs, 5 s of idle measurement per run by default)
 
@@ -32,8 +32,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -53,20 +51,18 @@ struct Sample
 Sample sample(qint64 pid)
 {
     Sample s;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        return s;
-    }
-    const QByteArray text = stat.readAll();
-    // Fields after the command name (which may hold blanks) are counted from its closing ')'.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13) {
-        return s;
-    }
-    s.cpuSeconds =
-        double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+    // CPU time from each thread's schedstat (nanoseconds on a processor): the clock ticks of
+    // /proc/<pid>/stat count in 10 ms steps, too coarse for a few milliseconds a second.
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const QStringList names = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (names.isEmpty()) {
+        return s;
+    }
+    for (const QString &task : names) {
+        QFile schedstat(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (schedstat.open(QIODevice::ReadOnly)) {
+            s.cpuSeconds += double(schedstat.readAll().split(' ').value(0).toLongLong()) / 1e9;
+        }
         QFile status(tasks.filePath(task + QStringLiteral("/status")));
         if (!status.open(QIODevice::ReadOnly)) {
             continue;
@@ -225,8 +221,8 @@ void printRow(const char *title, const char *unit, const std::vector<double> &mi
     const Range a = rangeOf(mine);
     const Range b = rangeOf(base);
     // An empty window that does nothing has no ratio to give.
-    const QByteArray ratio = b.median > 0 ? QByteArray::number(a.median / b.median, 'f', 2)
-                                          : QByteArray("-");
+    const QByteArray ratio =
+        b.median > 0 ? QByteArray::number(a.median / b.median, 'f', 2) : QByteArray("-");
     std::printf("%-34s %8.1f %-5s [%7.1f..%7.1f] | %8.1f [%7.1f..%7.1f] | ratio %5s\n", title,
                 a.median, unit, a.low, a.high, b.median, b.low, b.high, ratio.constData());
     std::fflush(stdout);
