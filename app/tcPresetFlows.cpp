@@ -66,6 +66,10 @@ bool tcPresetFlows::endWaitBeforeClose()
 
 void tcPresetFlows::shutDown()
 {
+    // Requests queued before the teardown (a login's preset check, the start's work) may still
+    // arrive: they find the flows shut down, not the objects the teardown frees after this.
+    m_shutDown = true;
+    m_onLine = false;
     delete m_checkTimer; // stopped and disconnected with it
     m_checkTimer = nullptr;
     delete m_takeDlg;
@@ -87,6 +91,9 @@ void tcPresetFlows::setOnLine(bool on)
 
 void tcPresetFlows::channelPreset(int channel, const PSET_SUMMARY &summary)
 {
+    if (m_shutDown) {
+        return;
+    }
     tcLiveSettings *live = m_context.transfer.live;
     if (live && live->set_summary(uint16_t(channel), summary) == 0) {
         emit sig_check_preset();
@@ -95,6 +102,9 @@ void tcPresetFlows::channelPreset(int channel, const PSET_SUMMARY &summary)
 
 void tcPresetFlows::checkPreset()
 {
+    if (m_shutDown) {
+        return;
+    }
     tcLiveSettings *live = m_context.transfer.live;
     if (!m_onLine || !live) {
         return;
@@ -121,6 +131,9 @@ void tcPresetFlows::checkPreset()
 
 void tcPresetFlows::autoloadPackages()
 {
+    if (m_shutDown) {
+        return;
+    }
     QDir presets(m_context.folders->presets);
     presets.mkpath(QStringLiteral("autoload"));
     pkg_autoload_flow(m_context.window, *m_context.store,
@@ -129,6 +142,9 @@ void tcPresetFlows::autoloadPackages()
 
 void tcPresetFlows::library()
 {
+    if (m_shutDown) {
+        return;
+    }
     tcLibraryContext context;
     context.transfer = m_transfer.get();
     context.store = m_context.store;
@@ -144,6 +160,9 @@ void tcPresetFlows::library()
 
 void tcPresetFlows::take()
 {
+    if (m_shutDown) {
+        return;
+    }
     delete m_takeDlg;
     m_takeDlg =
         new tcPresetTakeDlg(m_onLine, m_context.deviceName(), m_context.window, m_transfer.get(),
@@ -155,6 +174,9 @@ void tcPresetFlows::take()
 
 void tcPresetFlows::save()
 {
+    if (m_shutDown) {
+        return;
+    }
     if (!m_context.checkOnLine(QStringLiteral("Preset Save"))) {
         return;
     }
@@ -171,6 +193,9 @@ void tcPresetFlows::save()
 
 void tcPresetFlows::installFactoryPresets()
 {
+    if (m_shutDown) {
+        return;
+    }
     tcLogMessage(LogPresets, LogInfo, "The processor holds no presets.");
     QMessageBox question(QMessageBox::Question, QStringLiteral("Install Factory Presets"),
                          QStringLiteral("There are no presets installed. Press Yes if you would "

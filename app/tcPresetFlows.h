@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -88,4 +89,5 @@ private:
     QPointer<tcPresetTakeDlg> m_takeDlg;
     QTimer *m_checkTimer = nullptr;
     bool m_onLine = false;
+    std::atomic<bool> m_shutDown{false}; // the link's worker reports presets too
 };

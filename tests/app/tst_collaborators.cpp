@@ -9,6 +9,7 @@
 #include "tcMeterStore.h"
 #include "tcMsgIds.h"
 #include "tcParamContainer.h"
+#include "tcPresetFlows.h"
 #include "tcPresetGrabber.h"
 #include "tcPresetPusher.h"
 #include "tcPresetTable.h"
@@ -36,6 +37,7 @@ private slots:
     void lifecycleRefusesWhatItCannotReach();
     void lifecycleLogsInAndFollowsTheProcessor();
     void lifecycleShutDownAfterLoginLeavesTheMeterStore();
+    void presetFlowsShutDownLeaveTheModel();
 
 private:
     std::unique_ptr<tcSimServer> m_sim;
@@ -292,6 +294,42 @@ void tst_Collaborators::lifecycleShutDownAfterLoginLeavesTheMeterStore()
     // And nothing connects again.
     lifecycle->setOnLine(true, &device);
     QVERIFY(!lifecycle->processorInterface());
+}
+
+void tst_Collaborators::presetFlowsShutDownLeaveTheModel()
+{
+    // The window closes while a login's preset check is still queued (seen as a crash in the
+    // real program, closed during its first moments): after the teardown has shut the flows
+    // down and freed the model, no queued or reported work may reach the model.
+    Model model;
+    int asked = 0;
+    tcPresetFlows::Context context;
+    context.transfer.table = &model.presets;
+    context.transfer.grabber = &model.grabber;
+    context.transfer.pusher = &model.pusher;
+    context.transfer.live = &model.live;
+    context.transfer.globals = &model.globals;
+    context.texts = &model.texts;
+    context.hasSkin = [&asked] {
+        ++asked;
+        return false;
+    };
+    tcPresetFlows flows(std::move(context));
+    flows.setOnLine(true);
+    flows.checkPreset();
+    QCOMPARE(asked, 1); // on line, the check reads the model
+
+    PSET_SUMMARY summary;
+    summary.set_name("Queued");
+    emit flows.sig_check_preset(); // queued, as a login's check is
+    flows.shutDown();
+    QCoreApplication::sendPostedEvents(&flows, QEvent::MetaCall);
+    flows.checkPreset();
+    flows.channelPreset(0, summary); // the link's worker reporting a preset late
+    QCOMPARE(asked, 1);
+    PSET_SUMMARY held;
+    model.live.copy_summary(0, held);
+    QVERIFY(QByteArray(held.name_text().text()) != QByteArray("Queued"));
 }
 
 QTEST_MAIN(tst_Collaborators)
