@@ -51,20 +51,28 @@ public:
 
 void quietSink(int, int, const char *, va_list) {}
 
-// Milliseconds from creating the main window to the end of its first paint.
-double startOnce(const QString &pack)
+// A fresh program folder in dir holding the pack as its "default.skin", and the start options
+// of a window that runs from it.
+tcStartOptions programWithPack(const QTemporaryDir &dir, const QString &pack)
 {
-    QTemporaryDir dir;
     const QString work = dir.filePath("work");
     QDir().mkpath(work + "/gp_skins");
     QFile::copy(pack, work + "/gp_skins/default.skin");
-    QElapsedTimer timer;
-    timer.start();
-    auto window = std::make_unique<ZR5Widget>();
     tcStartOptions options;
     options.arguments = {"q9"};
     options.workingDirectory = work;
     options.documentsFolder = dir.filePath("Documents");
+    return options;
+}
+
+// Milliseconds from creating the main window to the end of its first paint.
+double startOnce(const QString &pack)
+{
+    QTemporaryDir dir;
+    const tcStartOptions options = programWithPack(dir, pack);
+    QElapsedTimer timer;
+    timer.start();
+    auto window = std::make_unique<ZR5Widget>();
     window->initialise(options);
     FirstPaint watcher;
     window->installEventFilter(&watcher);
@@ -86,14 +94,8 @@ double startOnce(const QString &pack)
 double hostLoad(const QString &pack)
 {
     QTemporaryDir dir;
-    const QString work = dir.filePath("work");
-    QDir().mkpath(work + "/gp_skins");
-    QFile::copy(pack, work + "/gp_skins/default.skin");
+    const tcStartOptions options = programWithPack(dir, pack);
     ZR5Widget window;
-    tcStartOptions options;
-    options.arguments = {"q9"};
-    options.workingDirectory = work;
-    options.documentsFolder = dir.filePath("Documents");
     window.initialise(options);
     tcSkinHost *host = window.skinHost();
     bool loaded = true;
