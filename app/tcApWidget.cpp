@@ -1,35 +1,23 @@
 #include "tcApWidget.h"
 
-#include "tcApIface.h"
 #include "tcChangeRouter.h"
 #include "tcControlGroupMain.h"
 #include "tcDeviceInfo.h"
-#include "tcDeviceList.h"
-#include "tcDeviceVersionDlg.h"
-#include "tcDevicesDlg.h"
-#include "tcGlobals.h"
-#include "tcGlobalsDirty.h"
 #include "tcGuiObject.h"
 #include "tcHelpDlg.h"
 #include "tcIniStore.h"
+#include "tcGlobals.h"
 #include "tcLiveSettings.h"
 #include "tcLogMessage.h"
 #include "tcMainMenu.h"
 #include "tcMeterStore.h"
 #include "tcPanelHistory.h"
-#include "tcParamCatalogue.h"
-#include "tcPasswordFlows.h"
 #include "tcPresetFlows.h"
-#include "tcPresetGrabber.h"
 #include "tcPresetKey.h"
-#include "tcPresetPusher.h"
-#include "tcPresetTable.h"
-#include "tcQuickSaveStore.h"
 #include "tcSkinHost.h"
 #include "tcSplash.h"
 #include "tcStartProcessor.h"
 #include "tcStatusTexts.h"
-#include "tcTabsDlg.h"
 #include "tcZR5Bench.h"
 
 #include <QAction>
@@ -91,15 +79,16 @@ void tcApWidget::initialise(const tcStartOptions &options)
     tcPresetKey::load(*m_mainStore);
 
     buildMenu();
-    createSharedObjects();
+    m_router = new tcChangeRouter(this);
+    m_objects = std::make_unique<tcAppObjects>(m_folders, m_router, this);
     createCollaborators();
     wireHistory();
-    const tcStartProcessor start =
-        tcStartProcessor::choose(m_commandLine, *m_devices, *m_mainStore, m_folders.maps);
+    const tcStartProcessor start = tcStartProcessor::choose(m_commandLine, *m_objects->devices,
+                                                            *m_mainStore, m_folders.maps);
     m_texts->setDevice(start.name, tcStatusTexts::Plain);
     m_offline->followDevice(); // its held edits show before the first connection
     m_connection->setWanted(start.onLine);
-    followQuickSaveSlot();
+    m_deviceFlows->followQuickSaveSlot();
     centreOnScreen();
 
     const auto q = Qt::QueuedConnection;
@@ -154,31 +143,6 @@ void tcApWidget::buildMenu()
     m_menu = new tcMainMenu(this, options, std::move(a));
 }
 
-void tcApWidget::createSharedObjects()
-{
-    m_router = new tcChangeRouter(this);
-    m_grabber = std::make_unique<tcPresetGrabber>();
-    m_pusher = std::make_unique<tcPresetPusher>();
-    m_globals = std::make_unique<GLOBALS>(&tcChangeRouter::onGlobalsChanged, m_router);
-    m_live = std::make_unique<tcLiveSettings>(&tcChangeRouter::onSettingsChanged, m_router);
-    m_quickSave = std::make_unique<tcQuickSaveStore>(m_folders.presets);
-    m_meterStore = std::make_unique<tcMeterStore>(this);
-    m_devices = std::make_unique<tcDeviceList>(m_folders.maps);
-    m_devices->load();
-    m_presetTable = std::make_unique<tcPresetTable>();
-    m_history = std::make_unique<tcPanelHistory>(
-        m_live.get(), m_globals.get(), QDir(m_folders.data).filePath(QStringLiteral("history")),
-        this);
-    // The current quick-save slot is remembered with the processor it belongs to.
-    m_quickSave->set_remember([this](int slot) -> QString {
-        tcDeviceInfo *device = m_devices ? m_devices->selected() : nullptr;
-        if (!device || !device->hasFile() || device->setQuickSaveSlot(slot) == 0) {
-            return {};
-        }
-        return device->filePath();
-    });
-}
-
 void tcApWidget::createCollaborators()
 {
     const auto q = Qt::QueuedConnection;
@@ -186,19 +150,17 @@ void tcApWidget::createCollaborators()
     skin.window = this;
     skin.folders = &m_folders;
     skin.store = m_mainStore.get();
-    skin.meters = m_meterStore.get();
-    skin.panel.live = m_live.get();
-    skin.panel.globals = m_globals.get();
+    skin.meters = m_objects->meterStore.get();
+    skin.panel.live = m_objects->live.get();
+    skin.panel.globals = m_objects->globals.get();
     skin.panel.store = m_mainStore.get();
-    skin.panel.quickSave = m_quickSave.get();
+    skin.panel.quickSave = m_objects->quickSave.get();
     skin.panel.dialogParent = this;
     skin.panel.pending = [this](int channel, uint16_t id) {
         return m_offline && m_offline->isPending(channel, id);
     };
-    skin.panel.undo = &m_history->undo();
-    skin.device = [this]() -> const tcDeviceInfo * {
-        return m_devices ? m_devices->selected() : nullptr;
-    };
+    skin.panel.undo = &m_objects->history->undo();
+    skin.device = [this] { return selectedDevice(); };
     m_skin = new tcSkinHost(std::move(skin), this);
     connect(m_skin, &tcSkinHost::sig_loaded, this, [this] {
         connectMainGroup();
@@ -208,20 +170,20 @@ void tcApWidget::createCollaborators()
     m_router->setScreen([this]() -> tcAPBench * { return skinBench(); });
 
     tcConnectionLifecycle::Context link;
-    link.model.live = m_live.get();
-    link.model.globals = m_globals.get();
+    link.model.live = m_objects->live.get();
+    link.model.globals = m_objects->globals.get();
     link.model.settingsDirty = m_router->settingsToProcessor();
-    link.model.presets = m_presetTable.get();
-    link.model.grabber = m_grabber.get();
-    link.model.pusher = m_pusher.get();
-    link.model.meters = m_meterStore.get();
+    link.model.presets = m_objects->presetTable.get();
+    link.model.grabber = m_objects->grabber.get();
+    link.model.pusher = m_objects->pusher.get();
+    link.model.meters = m_objects->meterStore.get();
     link.model.target = this;
-    link.meters = m_meterStore.get();
+    link.meters = m_objects->meterStore.get();
     link.texts = m_texts;
     link.ready = [this] { return skinBench() != nullptr; };
     link.forceConnect = [this] { return m_mainStore->getInt("DEVICE", "forceconnect", 0) != 0; };
     link.loginNumber = [this] {
-        const tcDeviceInfo *device = m_devices->selected();
+        const tcDeviceInfo *device = selectedDevice();
         return device ? device->loginPasswordNumber() : NoDevicePassword;
     };
     link.pingMs = m_pingMs;
@@ -230,20 +192,13 @@ void tcApWidget::createCollaborators()
     m_router->setProcessor([this] { return m_connection->processorInterface(); });
     connect(m_connection, &tcConnectionLifecycle::sig_state_changed, m_skin,
             [this](int state) { m_skin->setConnectionState(tcConnectionState(state)); });
-    connect(m_connection, &tcConnectionLifecycle::sig_password_accepted, this,
-            [this](uint32_t number, bool remember) {
-                tcPasswordFlows::remember(this, m_devices->selected(), number, remember,
-                                          QStringLiteral("Login Password"));
-            });
-    connect(m_connection, &tcConnectionLifecycle::sig_login_rejected, this,
-            &tcApWidget::askForPassword);
 
     tcPresetFlows::Context presets;
-    presets.transfer.table = m_presetTable.get();
-    presets.transfer.grabber = m_grabber.get();
-    presets.transfer.pusher = m_pusher.get();
-    presets.transfer.live = m_live.get();
-    presets.transfer.globals = m_globals.get();
+    presets.transfer.table = m_objects->presetTable.get();
+    presets.transfer.grabber = m_objects->grabber.get();
+    presets.transfer.pusher = m_objects->pusher.get();
+    presets.transfer.live = m_objects->live.get();
+    presets.transfer.globals = m_objects->globals.get();
     presets.transfer.store = m_mainStore.get();
     presets.transfer.window = this;
     presets.transfer.iface = [this] { return m_connection->processorInterface(); };
@@ -254,15 +209,15 @@ void tcApWidget::createCollaborators()
     presets.store = m_mainStore.get();
     presets.checkOnLine = [this](const QString &title) { return checkOnLine(title); };
     presets.deviceName = [this] {
-        const tcDeviceInfo *device = m_devices ? m_devices->selected() : nullptr;
+        const tcDeviceInfo *device = selectedDevice();
         return device ? device->name() : QString();
     };
     presets.hasSkin = [this] { return skinBench() != nullptr; };
     presets.transfer.presetAction = [this](int channel, const QString &what) {
-        m_history->presetAction(channel, what);
+        m_objects->history->presetAction(channel, what);
     };
     presets.transfer.recallStarting = [this](int channel, const QString &what) {
-        m_history->recallStarting(channel, what);
+        m_objects->history->recallStarting(channel, what);
     };
     m_presets = new tcPresetFlows(std::move(presets), this);
     connect(m_connection, &tcConnectionLifecycle::sig_online_changed, m_presets,
@@ -275,41 +230,52 @@ void tcApWidget::createCollaborators()
     tcOfflineFlows::Context offline;
     offline.window = this;
     offline.dataFolder = m_folders.data;
-    offline.live = m_live.get();
-    offline.globals = m_globals.get();
+    offline.live = m_objects->live.get();
+    offline.globals = m_objects->globals.get();
     offline.router = m_router;
     offline.connection = m_connection;
     offline.texts = m_texts;
     offline.transfer = m_presets->transfer();
-    offline.device = [this]() -> const tcDeviceInfo * {
-        return m_devices ? m_devices->selected() : nullptr;
-    };
+    offline.device = [this] { return selectedDevice(); };
     offline.front = [this] { return mainGroup(); };
     offline.goOffLine = [this] { setOnLineMode(false); };
     m_offline = new tcOfflineFlows(std::move(offline), this);
+
+    tcDeviceFlows::Context devices;
+    devices.window = this;
+    devices.store = m_mainStore.get();
+    devices.devices = m_objects->devices.get();
+    devices.quickSave = m_objects->quickSave.get();
+    devices.globals = m_objects->globals.get();
+    devices.texts = m_texts;
+    devices.connection = m_connection;
+    devices.front = [this] { return mainGroup(); };
+    devices.setOnLine = [this](bool on) { setOnLineMode(on); };
+    devices.checkOnLine = [this](const QString &title) { return checkOnLine(title); };
+    m_deviceFlows = new tcDeviceFlows(std::move(devices), this);
+    connect(m_deviceFlows, &tcDeviceFlows::sig_device_chosen, m_offline,
+            &tcOfflineFlows::followDevice);
+    connect(m_deviceFlows, &tcDeviceFlows::sig_labels_changed, m_skin,
+            &tcSkinHost::showChannelLabels);
+    connect(m_connection, &tcConnectionLifecycle::sig_password_accepted, m_deviceFlows,
+            &tcDeviceFlows::rememberLogin);
+    connect(m_connection, &tcConnectionLifecycle::sig_login_rejected, m_deviceFlows,
+            &tcDeviceFlows::askForLogin);
 }
 
 void tcApWidget::wireHistory()
 {
-    m_history->setConnected([this] { return m_connection->isOnLine(); });
-    m_router->reportTo(&m_history->tracker());
-    connect(m_connection, &tcConnectionLifecycle::sig_online_changed, m_history.get(),
+    tcPanelHistory *history = m_objects->history.get();
+    history->setConnected([this] { return m_connection->isOnLine(); });
+    m_router->reportTo(&history->tracker());
+    connect(m_connection, &tcConnectionLifecycle::sig_online_changed, history,
             &tcPanelHistory::connectionChanged);
-    connect(m_connection, &tcConnectionLifecycle::sig_login_rejected, m_history.get(),
+    connect(m_connection, &tcConnectionLifecycle::sig_login_rejected, history,
             &tcPanelHistory::loginRejected);
 
     // Edit, after the first menu: Undo and Redo with the step's text, and the History window.
-    m_menu->addEdit({m_history->undo().undoAction(), m_history->undo().redoAction(),
-                     m_history->historyAction()});
-}
-
-void tcApWidget::followQuickSaveSlot()
-{
-    const tcDeviceInfo *device = m_devices ? m_devices->selected() : nullptr;
-    m_quickSave->set_current(device ? device->quickSaveSlot() : int(tcQuickSaveStore::SlotA));
-    if (tcControlGroupMain *group = mainGroup()) {
-        group->refresh_quick_save_buttons();
-    }
+    m_menu->addEdit({history->undo().undoAction(), history->undo().redoAction(),
+                     history->historyAction()});
 }
 
 void tcApWidget::connectMainGroup()
@@ -352,33 +318,14 @@ void tcApWidget::setOnLineMode(bool on)
     if (m_offline) {
         m_offline->onLineChosen(on);
     }
-    const tcDeviceInfo *device = m_devices ? m_devices->selected() : nullptr;
-    if (m_history) {
+    const tcDeviceInfo *device = selectedDevice();
+    if (tcPanelHistory *history = panelHistory()) {
         // Steps are undone only on the processor they were made on.
-        m_history->setProcessor(device ? device->name() : QString());
+        history->setProcessor(device ? device->name() : QString());
     }
     if (m_connection) {
-        m_connection->setOnLine(on, skinBench() ? device : nullptr);
+        m_connection->setOnLine(on, skinBench() ? selectedDevice() : nullptr);
     }
-}
-
-void tcApWidget::askForPassword()
-{
-    // A reconnection while the dialog is open may be rejected again; one dialog answers both.
-    if (m_askingPassword) {
-        return;
-    }
-    m_askingPassword = true;
-    const tcPasswordFlows::Answer answer =
-        tcPasswordFlows::askForLogin(this, m_mainStore.get(), m_devices->selected());
-    m_askingPassword = false;
-    if (answer.accepted) {
-        // Remembered (or forgotten) only once the processor has taken the password.
-        m_connection->loginWith(answer.number, answer.remember);
-        return;
-    }
-    setOnLineMode(false);
-    m_texts->setStatus(QStringLiteral("Rejected"), tcStatusTexts::Alarm);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -442,8 +389,8 @@ void tcApWidget::slot_view_channel(int channel)
 {
     if (tcControlGroupMain *group = mainGroup()) {
         group->view_channel(channel);
-    } else if (m_live && channel >= 0 && channel < tcControlGroupMain::ChannelCount) {
-        m_live->set_viewed_channel(uint16_t(channel));
+    } else if (liveSettings() && channel >= 0 && channel < tcControlGroupMain::ChannelCount) {
+        liveSettings()->set_viewed_channel(uint16_t(channel));
     }
 }
 
@@ -453,65 +400,10 @@ void tcApWidget::slot_about()
     m_about = tcSplash::showAbout();
 }
 
-void tcApWidget::slot_device_dlg()
-{
-    tcDevicesDlg dialog(*m_devices, this);
-    if (dialog.exec() == QDialog::Accepted) {
-        const int index = dialog.chosenIndex();
-        if (onLineFlag()) {
-            setOnLineMode(false);
-            m_devices->selectIndex(index);
-            setOnLineMode(true);
-        } else {
-            m_devices->selectIndex(index);
-        }
-        m_offline->followDevice();
-        followQuickSaveSlot();
-        if (const tcDeviceInfo *device = m_devices->selected()) {
-            m_mainStore->setText("DEVICE", "name", local(device->name()).constData());
-            m_mainStore->flush();
-            m_texts->setDevice(device->name(), tcStatusTexts::Plain);
-        }
-    }
-    m_skin->showChannelLabels();
-}
-
-void tcApWidget::slot_tabs_options()
-{
-    tcTabsDlg dialog(connectionState() == int(OnLine), m_devices->selected(), this);
-    if (dialog.exec() == QDialog::Accepted) {
-        m_skin->showChannelLabels();
-    }
-}
-
-void tcApWidget::slot_version_dlg()
-{
-    if (!checkOnLine(QStringLiteral("Q9 Version"))) {
-        return;
-    }
-    tcDeviceVersionDlg dialog([this] { return versionRecord(); }, this);
-    connect(m_connection, &tcConnectionLifecycle::sig_recv_version, &dialog,
-            &tcDeviceVersionDlg::slot_recv_version, Qt::QueuedConnection);
-    if (tcApIface *iface = processorInterface()) {
-        iface->send_version_request();
-    }
-    dialog.exec();
-}
-
 void tcApWidget::setLinkTimings(int pingMs, int loginWaitMs)
 {
     m_pingMs = pingMs;
     m_loginWaitMs = loginWaitMs;
-}
-
-void tcApWidget::slot_password_dlg()
-{
-    if (checkOnLine(QStringLiteral("Password Update"))) {
-        tcPasswordFlows::change(this, m_mainStore.get(), *m_globals, m_devices->selected(), [this] {
-            return onLineFlag() && connectionState() == int(OnLine) ? processorInterface()
-                                                                    : nullptr;
-        });
-    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -547,22 +439,17 @@ void tcApWidget::teardown()
     if (m_presets) {
         m_presets->shutDown(); // the take dialog and the transfer
     }
+    if (m_deviceFlows) {
+        m_deviceFlows->shutDown();
+    }
     if (m_connection) {
         m_connection->shutDown(); // the processor interface
     }
-    m_history.reset(); // writes what the log still holds
-    m_meterStore.reset();
-    m_live.reset();
-    m_globals.reset();
-    m_grabber.reset();
-    m_pusher.reset();
-    m_presetTable.reset();
-    if (m_devices) {
-        m_devices->releaseAll();
-        m_devices.reset();
+    if (m_objects) {
+        m_objects->release();
     }
     setBench(nullptr);
-    m_quickSave.reset();
+    m_objects.reset(); // the quick-save slots, which the bench used
     if (m_mainStore) {
         m_mainStore->flush();
         m_mainStore.reset();

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "tcApIfaceTarget.h"
+#include "tcAppObjects.h"
 #include "tcChangeRouter.h"
 #include "tcCommandLine.h"
 #include "tcConnectionLifecycle.h"
+#include "tcDeviceFlows.h"
 #include "tcFolders.h"
 #include "tcMainMenu.h"
 #include "tcKWGuiWidget.h"
@@ -48,7 +50,8 @@ class tcZR5Bench;
 //   tcSkinHost             the skin: loading, chooser, size, meters, animation;
 //   tcStatusTexts          the status, processor and preset texts;
 //   tcPresetFlows          Take, Save, the Library, factory presets, the preset name check;
-//   tcOfflineFlows         edits held while the processor cannot take them, unit snapshots.
+//   tcOfflineFlows         edits held while the processor cannot take them, unit snapshots;
+//   tcDeviceFlows          the processor list, its labels, version and login password.
 // The processor interface reports to it (tcApIfaceTarget, on the link's worker thread) and the
 // skin's front panel signals it; it hands both on to the collaborator concerned.
 class tcApWidget : public tcKWGuiWidget, public tcApIfaceTarget
@@ -68,14 +71,21 @@ public:
     const tcFolders &folders() const { return m_folders; }
     const tcCommandLine &commandLine() const { return m_commandLine; }
     tcIniStore *mainStore() const { return m_mainStore.get(); }
-    tcDeviceList *deviceList() const { return m_devices.get(); }
-    tcLiveSettings *liveSettings() const { return m_live.get(); }
-    GLOBALS *globals() const { return m_globals.get(); }
-    tcPresetTable *presetTable() const { return m_presetTable.get(); }
-    tcMeterStore *meterStore() const { return m_meterStore.get(); }
-    tcQuickSaveStore *quickSaveStore() const { return m_quickSave.get(); }
+    // The application-wide objects; none before initialise() and after teardown.
+    tcDeviceList *deviceList() const { return m_objects ? m_objects->devices.get() : nullptr; }
+    tcLiveSettings *liveSettings() const { return m_objects ? m_objects->live.get() : nullptr; }
+    GLOBALS *globals() const { return m_objects ? m_objects->globals.get() : nullptr; }
+    tcPresetTable *presetTable() const
+    {
+        return m_objects ? m_objects->presetTable.get() : nullptr;
+    }
+    tcMeterStore *meterStore() const { return m_objects ? m_objects->meterStore.get() : nullptr; }
+    tcQuickSaveStore *quickSaveStore() const
+    {
+        return m_objects ? m_objects->quickSave.get() : nullptr;
+    }
     // Undo, the change log and the History window; they follow the change router.
-    tcPanelHistory *panelHistory() const { return m_history.get(); }
+    tcPanelHistory *panelHistory() const { return m_objects ? m_objects->history.get() : nullptr; }
     // Work on the processor's preset slots; exists from start-up to teardown.
     tcPresetTransfer *presetTransfer() const { return m_presets ? m_presets->transfer() : nullptr; }
     tcPresetTakeDlg *presetTakeDialog() const
@@ -97,6 +107,7 @@ public:
     tcStatusTexts *statusTexts() const { return m_texts; }
     tcPresetFlows *presetFlows() const { return m_presets; }
     tcOfflineFlows *offlineFlows() const { return m_offline; }
+    tcDeviceFlows *deviceFlows() const { return m_deviceFlows; }
     // Edits held while the processor cannot take them, with the question after a reconnection.
     tcOfflineEdits *offlineEdits() const { return m_offline ? m_offline->edits() : nullptr; }
     // Unit snapshots: saved, opened and shown off line, compared with the unit, restored to it.
@@ -193,12 +204,12 @@ public slots:
     void slot_help();
     // Alt+1 to Alt+4: views a channel as its channel button does.
     void slot_view_channel(int channel);
-    void slot_device_dlg();
+    void slot_device_dlg() { m_deviceFlows->chooseDevice(); }
     void slot_choose_skin() { m_skin->choose(); }
     void slot_menu_on_line();
-    void slot_tabs_options();
-    void slot_version_dlg();
-    void slot_password_dlg();
+    void slot_tabs_options() { m_deviceFlows->editLabels(); }
+    void slot_version_dlg() { m_deviceFlows->showVersion(); }
+    void slot_password_dlg() { m_deviceFlows->changePassword(); }
     void slot_pset_take() { m_presets->take(); }
     void slot_pset_save() { m_presets->save(); }
     void slot_preset_dlg() { m_presets->library(); }
@@ -222,16 +233,12 @@ private:
     // Warns once, at start-up, when the data folder or its sub-folders cannot be written.
     void warnWhenDataFolderIsReadOnly();
     void buildMenu();
-    void createSharedObjects();
     void createCollaborators();
     // Undo and the change log follow the router and the connection; Undo, Redo and History
     // head the menu, with their shortcuts on the window.
     void wireHistory();
-    // Makes the selected processor's remembered quick-save slot the current one.
-    void followQuickSaveSlot();
     // Connects the new skin's front panel to this window and shows the current texts on it.
     void connectMainGroup();
-    void askForPassword();
 
     tcCommandLine m_commandLine;
     tcFolders m_folders;
@@ -242,16 +249,12 @@ private:
     int m_pingMs = 15000;
     int m_loginWaitMs = 10000;
 
-    // Application-wide objects, in creation order.
-    std::unique_ptr<tcPresetGrabber> m_grabber;
-    std::unique_ptr<tcPresetPusher> m_pusher;
-    std::unique_ptr<GLOBALS> m_globals;
-    std::unique_ptr<tcLiveSettings> m_live;
-    std::unique_ptr<tcQuickSaveStore> m_quickSave;
-    std::unique_ptr<tcMeterStore> m_meterStore;
-    std::unique_ptr<tcDeviceList> m_devices;
-    std::unique_ptr<tcPresetTable> m_presetTable;
-    std::unique_ptr<tcPanelHistory> m_history;
+    std::unique_ptr<tcAppObjects> m_objects;
+    // The selected processor, for the collaborators' questions; none after teardown.
+    const tcDeviceInfo *selectedDevice() const
+    {
+        return m_objects ? m_objects->selectedDevice() : nullptr;
+    }
 
     // Collaborators: children of the window, shut down in teardown().
     tcStatusTexts *m_texts = nullptr;
@@ -260,8 +263,8 @@ private:
     tcConnectionLifecycle *m_connection = nullptr;
     tcPresetFlows *m_presets = nullptr;
     tcOfflineFlows *m_offline = nullptr;
+    tcDeviceFlows *m_deviceFlows = nullptr;
 
-    bool m_askingPassword = false;
     tcMainMenu *m_menu = nullptr;
     QPointer<tcSplash> m_about;
     QPointer<tcHelpDlg> m_help;

@@ -1,9 +1,12 @@
 #include "tcApIfaceTarget.h"
 #include "tcChangeRouter.h"
 #include "tcConnectionLifecycle.h"
+#include "tcDeviceFlows.h"
 #include "tcDeviceInfo.h"
+#include "tcDeviceList.h"
 #include "tcGlobals.h"
 #include "tcGlobalsDirty.h"
+#include "tcIniStore.h"
 #include "tcLiveSettings.h"
 #include "tcLiveSettingsDirty.h"
 #include "tcMeterStore.h"
@@ -13,15 +16,19 @@
 #include "tcPresetGrabber.h"
 #include "tcPresetPusher.h"
 #include "tcPresetTable.h"
+#include "tcPswdEntryDlg.h"
+#include "tcQuickSaveStore.h"
 #include "tcSimServer.h"
 #include "tcStatusTexts.h"
+#include "tcModalHelper.h"
 
 #include <QtTest>
 
 #include <memory>
 
 // The main window's collaborators on their own, without a window: the change router, the
-// status texts and the connection lifecycle against the simulated processor.
+// status texts, the connection lifecycle against the simulated processor, the preset and the
+// device flows.
 class tst_Collaborators : public QObject
 {
     Q_OBJECT
@@ -38,6 +45,7 @@ private slots:
     void lifecycleLogsInAndFollowsTheProcessor();
     void lifecycleShutDownAfterLoginLeavesTheMeterStore();
     void presetFlowsShutDownLeaveTheModel();
+    void deviceFlowsAskForTheLoginOnce();
 
 private:
     std::unique_ptr<tcSimServer> m_sim;
@@ -330,6 +338,56 @@ void tst_Collaborators::presetFlowsShutDownLeaveTheModel()
     PSET_SUMMARY held;
     model.live.copy_summary(0, held);
     QVERIFY(QByteArray(held.name_text().text()) != QByteArray("Queued"));
+}
+
+void tst_Collaborators::deviceFlowsAskForTheLoginOnce()
+{
+    // Refusals that arrive while the password dialog is open are answered by that one dialog;
+    // cancelled, the panel goes off line with the refusal on the status line. Once shut down
+    // (the window closing), a late refusal opens nothing.
+    QTemporaryDir dir;
+    Model model;
+    tcIniStore store(dir.filePath("q9.ini"), tcIniStore::XmlMode);
+    tcDeviceList devices(dir.path());
+    tcQuickSaveStore quickSave(dir.path());
+    QList<bool> switched;
+    tcDeviceFlows::Context context;
+    context.store = &store;
+    context.devices = &devices;
+    context.quickSave = &quickSave;
+    context.globals = &model.globals;
+    context.texts = &model.texts;
+    context.setOnLine = [&switched](bool on) { switched << on; };
+    context.checkOnLine = [](const QString &) { return false; };
+    tcDeviceFlows flows(std::move(context));
+
+    int dialogs = 0;
+    onNextModal([&](QWidget *modal) {
+        QVERIFY(qobject_cast<tcPswdEntryDlg *>(modal));
+        ++dialogs;
+        // A second dialog, if one opened, is counted and cancelled.
+        QTimer::singleShot(0, &flows, [&dialogs, modal] {
+            QWidget *other = QApplication::activeModalWidget();
+            if (other && other != modal) {
+                ++dialogs;
+                qobject_cast<QDialog *>(other)->reject();
+            }
+        });
+        flows.askForLogin(); // a second refusal while the first is being answered
+        qobject_cast<QDialog *>(modal)->reject();
+    });
+    flows.askForLogin();
+    QCOMPARE(dialogs, 1);
+    QCOMPARE(switched, QList<bool>{false});
+    QCOMPARE(model.texts.status(), QStringLiteral("Rejected"));
+    QCOMPARE(model.texts.statusAttribute(), int(tcStatusTexts::Alarm));
+
+    flows.shutDown();
+    flows.askForLogin();
+    flows.chooseDevice();
+    QCoreApplication::processEvents();
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(switched.size(), 1);
 }
 
 QTEST_MAIN(tst_Collaborators)
