@@ -49,30 +49,42 @@ tcGrabPushProgress::tcGrabPushProgress(QWidget *parent) : QDialog(parent)
     setMinimumSize(16, height);
     setMaximumHeight(height);
     resize(std::max(InitialWidth, minimumSizeHint().width()), height);
+
+    m_showLater.setSingleShot(true);
+    connect(&m_showLater, &QTimer::timeout, this, &tcGrabPushProgress::showLatest);
 }
 
 void tcGrabPushProgress::progress(int i, int n, const QString &text)
 {
-    m_bar->setValue(n == 0 ? 0 : i * 100 / n);
-    m_label->setText(text);
+    if (m_cancelled) {
+        return;
+    }
+    m_value = n == 0 ? 0 : i * 100 / n;
+    m_text = text;
+    const qint64 since = m_sinceShown.isValid() ? m_sinceShown.elapsed() : ShowEveryMs;
+    if (since >= ShowEveryMs) {
+        showLatest();
+    } else if (!m_showLater.isActive()) {
+        m_showLater.start(int(ShowEveryMs - since));
+    }
 }
 
-int tcGrabPushProgress::value() const
+void tcGrabPushProgress::showLatest()
 {
-    return m_bar->value();
-}
-
-QString tcGrabPushProgress::text() const
-{
-    return m_label->text();
+    m_showLater.stop();
+    m_sinceShown.start();
+    m_bar->setValue(m_value);
+    m_label->setText(m_text);
 }
 
 void tcGrabPushProgress::reject()
 {
     if (!m_cancelled) {
         m_cancelled = true;
+        m_showLater.stop();
         m_cancel->setEnabled(false);
-        m_label->setText(QStringLiteral("Cancelling..."));
+        m_text = QStringLiteral("Cancelling...");
+        m_label->setText(m_text);
         emit sig_cancel();
     }
 }

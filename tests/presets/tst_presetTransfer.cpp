@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -147,6 +148,7 @@ private slots:
     void takeSlotChangesTheChannel();
     void takeFileCopiesThroughTheFilter();
     void storeAndFetchAllEightyWithProgress();
+    void progressWindowRepaintsAtItsOwnPace();
     void aFetchWhenTheProcessorStops_data();
     void aFetchWhenTheProcessorStops();
     void cancelEndsAFetch();
@@ -384,6 +386,54 @@ void tst_presetTransfer::storeAndFetchAllEightyWithProgress()
     QVERIFY(!progressValues.isEmpty());
     QVERIFY(std::is_sorted(progressValues.begin(), progressValues.end()));
     QVERIFY(progressValues.last() > 50);
+}
+
+// Presets come faster than a window can be repainted for each: the bar and the label show the
+// first step at once, then at most one step per ShowEveryMs, and the latest step once its time
+// has come; Cancel's text is not overwritten by a step given after it.
+void tst_presetTransfer::progressWindowRepaintsAtItsOwnPace()
+{
+    tcGrabPushProgress progress;
+    progress.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&progress));
+    auto *bar = progress.findChild<QProgressBar *>();
+    auto *label = progress.findChild<QLabel *>();
+    QVERIFY(bar && label);
+    struct PaintCount : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    bar->installEventFilter(&counter);
+
+    QElapsedTimer clock;
+    clock.start();
+    progress.progress(0, 80, QStringLiteral("Preset 1"));
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(label->text(), QStringLiteral("Preset 1"));
+    for (int i = 1; i < 80; ++i) {
+        progress.progress(i, 80, QStringLiteral("Preset %1").arg(i + 1));
+        QCoreApplication::processEvents(); // as the wait for each preset does
+    }
+    const qint64 took = clock.elapsed();
+    QCOMPARE(progress.value(), 98);
+    QCOMPARE(progress.text(), QStringLiteral("Preset 80"));
+    QTRY_COMPARE(bar->value(), 98);
+    QCOMPARE(label->text(), QStringLiteral("Preset 80"));
+    const int allowed = int(took / tcGrabPushProgress::ShowEveryMs) + 3;
+    QVERIFY2(counter.paints <= allowed,
+             qPrintable(QStringLiteral("%1 paints in %2 ms").arg(counter.paints).arg(took)));
+
+    progress.progress(10, 80, QStringLiteral("Preset 11"));
+    QTest::mouseClick(progress.cancelButton(), Qt::LeftButton);
+    progress.progress(11, 80, QStringLiteral("Preset 12"));
+    QTest::qWait(2 * tcGrabPushProgress::ShowEveryMs);
+    QVERIFY(progress.cancelled());
+    QCOMPARE(label->text(), QStringLiteral("Cancelling..."));
 }
 
 void tst_presetTransfer::aFetchWhenTheProcessorStops_data()
