@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <optional>
+
 namespace {
 constexpr uint8_t Unlocked = 0;
 constexpr uint8_t Locked = 1;
@@ -540,6 +542,9 @@ int tcPresetTransfer::pset_fetch_list(QWidget *pane, const QList<int> &slotList,
     }
     QStringList missing;
     tcWaitEnd failure = tcWaitEnd::Answered;
+    // One wait cursor for the whole fetch: set for each preset it cost two requests to the
+    // window system per preset.
+    std::optional<WaitCursor> cursor(std::in_place, guard);
     for (const Wanted &w : wanted) {
         const int slot = w.slot;
         const PSET_SUMMARY &before = w.before;
@@ -553,7 +558,7 @@ int tcPresetTransfer::pset_fetch_list(QWidget *pane, const QList<int> &slotList,
         progress.progress(w.index, n, QString::fromLatin1(before.name_text().c_str()));
         SETTINGS fetched;
         tcWaitEnd end = tcWaitEnd::Answered;
-        const int result = grab(guard, slot, &fetched, &end);
+        const int result = grab(nullptr, slot, &fetched, &end);
         if (end == tcWaitEnd::Abandoned) {
             return -1; // the shared objects are gone
         }
@@ -566,6 +571,7 @@ int tcPresetTransfer::pset_fetch_list(QWidget *pane, const QList<int> &slotList,
             missing.append(presetLabel(slot, before));
         }
     }
+    cursor.reset();
     progress.hide();
     if (!missing.isEmpty()) {
         tcLogMessage(LogPresets, LogError, "pset_fetch_list: %d presets not fetched",
@@ -603,6 +609,7 @@ int tcPresetTransfer::pset_store_list(QWidget *pane, const tcPresetList &list, i
     QStringList missing;
     QString uncertain;
     tcWaitEnd failure = tcWaitEnd::Answered;
+    std::optional<WaitCursor> cursor(std::in_place, cursorWidget);
     for (int i = 0; i < count && first + i < tcPresetTable::SlotCount; ++i) {
         const tcPresetList::Entry &entry = list.at(i);
         const int slot = first + i;
@@ -615,7 +622,7 @@ int tcPresetTransfer::pset_store_list(QWidget *pane, const tcPresetList &list, i
         }
         progress.progress(i, count, QString::fromLatin1(entry.summary.name_text().c_str()));
         bool sent = false;
-        if (push(cursorWidget, slot, entry.settings, entry.summary, &failure, &sent) == 0) {
+        if (push(nullptr, slot, entry.settings, entry.summary, &failure, &sent) == 0) {
             continue;
         }
         if (failure == tcWaitEnd::Abandoned) {
@@ -627,6 +634,7 @@ int tcPresetTransfer::pset_store_list(QWidget *pane, const tcPresetList &list, i
             missing.append(presetLabel(slot, entry.summary));
         }
     }
+    cursor.reset();
     progress.hide();
     if (!missing.isEmpty() || !uncertain.isEmpty()) {
         show_failure(boxParent(guard), false, failure, missing, uncertain);

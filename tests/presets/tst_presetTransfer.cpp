@@ -356,10 +356,13 @@ void tst_presetTransfer::storeAndFetchAllEightyWithProgress()
         QVERIFY(samePositions(sim->unit().preset_settings(slot), outgoing.at(slot).settings));
     }
 
-    // And fetched back, with the progress window up and moving meanwhile.
+    // And fetched back, with the progress window up and moving meanwhile, and the pane's wait
+    // cursor standing throughout.
     QList<int> progressValues;
+    QSet<int> paneCursors;
     QTimer watch;
     connect(&watch, &QTimer::timeout, [&] {
+        paneCursors.insert(pane.cursor().shape());
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (auto *p = qobject_cast<tcGrabPushProgress *>(w); p && p->isVisible()) {
                 progressValues.append(p->value());
@@ -386,6 +389,8 @@ void tst_presetTransfer::storeAndFetchAllEightyWithProgress()
     QVERIFY(!progressValues.isEmpty());
     QVERIFY(std::is_sorted(progressValues.begin(), progressValues.end()));
     QVERIFY(progressValues.last() > 50);
+    QCOMPARE(paneCursors, QSet<int>{Qt::WaitCursor});
+    QCOMPARE(pane.cursor().shape(), Qt::ArrowCursor);
 }
 
 // Presets come faster than a window can be repainted for each: the bar and the label show the
