@@ -47,8 +47,8 @@ private:
     // A second panel's view of the unit, logged in and with everything the unit sends on login.
     std::unique_ptr<tcLinkProbe> secondClient();
     // Changes through the second client: values of two channels, a global, and presets renamed,
-    // deleted and stored with other settings.
-    void changeTheUnit(tcLinkProbe &probe, const tcSnapshot &snapshot);
+    // deleted and stored with other settings, and an empty slot filled; the filled slot.
+    int changeTheUnit(tcLinkProbe &probe, const tcSnapshot &snapshot);
     QString snapshotPath(const char *name) const { return m_dir->filePath(name); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -102,7 +102,7 @@ std::unique_ptr<tcLinkProbe> tst_SnapshotsOnUnit::secondClient()
     return probe;
 }
 
-void tst_SnapshotsOnUnit::changeTheUnit(tcLinkProbe &probe, const tcSnapshot &snapshot)
+int tst_SnapshotsOnUnit::changeTheUnit(tcLinkProbe &probe, const tcSnapshot &snapshot)
 {
     probe.live->settings(0)->set_value(InputGain, 55.0f, 2);
     probe.live->settings(3)->set_value(Ratio, 9.0f, 2);
@@ -130,8 +130,9 @@ void tst_SnapshotsOnUnit::changeTheUnit(tcLinkProbe &probe, const tcSnapshot &sn
         }
         ++changed;
     }
-    // An empty slot filled.
-    for (int slot = 0; slot < tcSnapshot::SlotCount; ++slot) {
+    // An empty slot filled, the last thing sent.
+    int filled = -1;
+    for (int slot = 0; slot < tcSnapshot::SlotCount && filled < 0; ++slot) {
         if (!snapshot.presets[slot].used) {
             SETTINGS values;
             PSET_SUMMARY summary;
@@ -139,11 +140,16 @@ void tst_SnapshotsOnUnit::changeTheUnit(tcLinkProbe &probe, const tcSnapshot &sn
             summary.set_checksums(values);
             probe.iface()->store_preset_values(uint8_t(slot), values);
             probe.iface()->store_preset_summary(uint8_t(slot), summary);
-            break;
+            filled = slot;
         }
     }
-    QTRY_COMPARE(m_sim->unit().channel(0).value(InputGain), 55.0f);
-    QTRY_COMPARE(m_sim->unit().channel(3).value(Ratio), 9.0f);
+    [&] {
+        QTRY_COMPARE(m_sim->unit().channel(0).value(InputGain), 55.0f);
+        QTRY_COMPARE(m_sim->unit().channel(3).value(Ratio), 9.0f);
+        QTRY_COMPARE(QByteArray(m_sim->unit().preset_summary(filled).name_text().text()),
+                     QByteArray("Intruder"));
+    }();
+    return filled;
 }
 
 void tst_SnapshotsOnUnit::saveOpenCompareShowsNoDifference()
@@ -216,15 +222,20 @@ void tst_SnapshotsOnUnit::restoreBringsBackEveryValueAndPreset()
     QCOMPARE(work->saveTo(path), 0);
     tcSnapshot snapshot;
     QCOMPARE(snapshot.load(path), 0);
+    int filled = -1;
     {
         auto probe = secondClient();
-        changeTheUnit(*probe, snapshot);
+        filled = changeTheUnit(*probe, snapshot);
         probe->close_iface();
     }
+    QVERIFY(filled >= 0);
     QTRY_COMPARE(window->liveSettings()->settings(0)->value(InputGain), 55.0f);
-    const tcSnapshotComparison changed = tcCompareSnapshot(
-        snapshot, *window->liveSettings(), *window->globals(), *window->presetTable());
-    QTRY_VERIFY(!changed.isEmpty());
+    // The restore works from what the panel knows of the unit: it waits until the panel has
+    // heard of the last change, the filled slot (a restore cannot empty a slot it thinks empty).
+    QTRY_VERIFY(window->presetTable()->used(filled));
+    QVERIFY(!tcCompareSnapshot(snapshot, *window->liveSettings(), *window->globals(),
+                               *window->presetTable())
+                 .isEmpty());
 
     tcRestoreChoice choice;
     for (bool &channel : choice.channels) {
