@@ -258,9 +258,12 @@ void tst_SnapshotsOnUnit::restoreBringsBackEveryValueAndPreset()
     QVERIFY(!report.cancelled);
     QVERIFY2(report.notRestored.isEmpty(), qPrintable(report.text()));
 
-    // A second client that connects now sees the unit as the snapshot had it.
+    // A second client that connects now sees the unit as the snapshot had it. A slot is
+    // emptied without an answer from the unit, so the filled slot's emptying may still be on its
+    // way when the restore returns.
     QTRY_COMPARE(m_sim->unit().channel(0).value(InputGain),
                  float_of_bits(snapshot.channels[0].values[0]));
+    QTRY_VERIFY(!m_sim->unit().preset_summary(filled).used);
     auto probe = secondClient();
     const tcSnapshotComparison after =
         tcCompareSnapshot(snapshot, *probe->live, *probe->globals, probe->presets);
