@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,9 @@ struct Sample
     double cpuSeconds = 0.0;
     qint64 voluntary = 0;
     qint64 involuntary = 0;
+    // Voluntary switches by thread name (threads of one name summed), to show where the
+    // wake-ups come from.
+    std::map<QString, qint64> byThread;
     bool valid = false;
 };
 
@@ -67,9 +71,14 @@ Sample sample(qint64 pid)
         if (!status.open(QIODevice::ReadOnly)) {
             continue;
         }
+        QString name;
         for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("voluntary_ctxt_switches:")) {
-                s.voluntary += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+            if (line.startsWith("Name:")) {
+                name = QString::fromLocal8Bit(line.mid(5).trimmed());
+            } else if (line.startsWith("voluntary_ctxt_switches:")) {
+                const qint64 n = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+                s.voluntary += n;
+                s.byThread[name] += n;
             } else if (line.startsWith("nonvoluntary_ctxt_switches:")) {
                 s.involuntary += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
             }
@@ -89,16 +98,24 @@ void stop(QProcess &process)
 
 struct Figures
 {
-    double cpuMsPerSecond;
-    double wakeupsPerSecond;
-    double involuntaryPerSecond;
+    double cpuMsPerSecond = 0.0;
+    double wakeupsPerSecond = 0.0;
+    double involuntaryPerSecond = 0.0;
+    std::map<QString, double> wakeupsByThread;
 };
 
 Figures figures(const Sample &start, const Sample &end, double seconds)
 {
-    return {(end.cpuSeconds - start.cpuSeconds) * 1000.0 / seconds,
-            double(end.voluntary - start.voluntary) / seconds,
-            double(end.involuntary - start.involuntary) / seconds};
+    Figures f;
+    f.cpuMsPerSecond = (end.cpuSeconds - start.cpuSeconds) * 1000.0 / seconds;
+    f.wakeupsPerSecond = double(end.voluntary - start.voluntary) / seconds;
+    f.involuntaryPerSecond = double(end.involuntary - start.involuntary) / seconds;
+    for (const auto &[name, count] : end.byThread) {
+        const auto before = start.byThread.find(name);
+        f.wakeupsByThread[name] =
+            double(count - (before != start.byThread.end() ? before->second : 0)) / seconds;
+    }
+    return f;
 }
 
 // Peak and current resident memory in MB, from /proc/<pid>/status.
@@ -144,7 +161,7 @@ struct Run
 {
     double firstFrameMs = -1.0;
     Memory memory;
-    Figures idle{0, 0, 0};
+    Figures idle;
     bool running = false;
 };
 
@@ -336,6 +353,7 @@ int main(int argc, char *argv[])
         runOnce(base, false, 0);
         std::vector<double> startMine, startBase, peakMine, peakBase, cpuMine, cpuBase, wakeMine,
             wakeBase, involMine, involBase;
+        std::map<QString, std::vector<double>> threadsMine, threadsBase;
         for (int pair = 0; pair < pairs; ++pair) {
             Run a, b;
             if (pair % 2 == 0) {
@@ -364,6 +382,12 @@ int main(int argc, char *argv[])
                 wakeBase.push_back(b.idle.wakeupsPerSecond);
                 involMine.push_back(a.idle.involuntaryPerSecond);
                 involBase.push_back(b.idle.involuntaryPerSecond);
+                for (const auto &[name, rate] : a.idle.wakeupsByThread) {
+                    threadsMine[name].push_back(rate);
+                }
+                for (const auto &[name, rate] : b.idle.wakeupsByThread) {
+                    threadsBase[name].push_back(rate);
+                }
             }
         }
         const QByteArray title = QStringLiteral("start-up, %1").arg(on.name).toLocal8Bit();
@@ -375,6 +399,20 @@ int main(int argc, char *argv[])
             printRow("on line, meters: CPU", "ms/s", cpuMine, cpuBase);
             printRow("on line, meters: wake-ups", "/s", wakeMine, wakeBase);
             printRow("on line, meters: involuntary", "/s", involMine, involBase);
+            // Where the wake-ups come from: each thread name of either program (q9's main
+            // thread is "q9", the empty window's "bench_idle_empt").
+            for (const auto &[name, rates] : threadsMine) {
+                const QByteArray title = ("  wake-ups of thread " + name).toLocal8Bit();
+                const auto base = threadsBase.find(name);
+                printRow(title.constData(), "/s", rates,
+                         base != threadsBase.end() ? base->second : std::vector<double>{});
+            }
+            for (const auto &[name, rates] : threadsBase) {
+                if (!threadsMine.count(name)) {
+                    const QByteArray title = ("  wake-ups of thread " + name).toLocal8Bit();
+                    printRow(title.constData(), "/s", {}, rates);
+                }
+            }
         }
     }
 

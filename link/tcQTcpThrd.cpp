@@ -52,6 +52,8 @@ void tcQTcpThrd::set_priority(Priority priority)
 void tcQTcpThrd::run()
 {
     m_id.store(std::this_thread::get_id());
+    // Named, so that a profile or the process's task list tells it from the window's thread.
+    pthread_setname_np(pthread_self(), "q9 link");
     set_priority(Priority::Highest);
     m_owner->run_loop(this);
     m_running.store(false);
