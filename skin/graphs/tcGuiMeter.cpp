@@ -6,6 +6,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <atomic>
@@ -294,10 +295,16 @@ void tcGuiMeter::postLoad()
     // The scale texts stand beside the bars; the meter's area covers them so that a repaint of
     // the meter repaints its scale.
     const QFontMetrics metrics(m_font ? m_font->font : QFont());
+    m_scaleRect = QRect();
     for (int i = 0; i < ScaleMarks; ++i) {
         if (*scaleText(m_style, i) != '\0') {
-            m_objectRect |= scaleTextRect(metrics, i);
+            m_scaleRect |= scaleTextRect(metrics, i);
         }
+    }
+    if (!m_scaleRect.isEmpty()) {
+        // A pixel around it for the glyphs' edges that reach past their boxes.
+        m_scaleRect.adjust(-1, -1, 1, 1);
+        m_objectRect |= m_scaleRect;
     }
     measureCaption(m_alignment);
 }
@@ -339,8 +346,29 @@ int tcGuiMeter::set_levels(const uint8_t *levels, const uint8_t *peaks, const ui
     if (!changed || !m_visible || !m_host) {
         return 0;
     }
+    // Only what moved is repainted: a bar between its old and its new boundary, the old and the
+    // new place of its peak marker, a lamp that goes on or off. At ten blocks a second most bars
+    // move by a few rows, and the rest of the meter (and the panel under it) stays as it is.
+    QVarLengthArray<QRect, 16> moved;
+    const auto add = [&moved](const QRect &area) {
+        if (!area.isEmpty()) {
+            moved.append(area);
+        }
+    };
     for (int i = 0; i < m_channels; ++i) {
         const size_t n = size_t(i);
+        if (levels[n] != m_levels[n]) {
+            const int from = levelBoundary(m_levels[n]);
+            const int to = levelBoundary(levels[n]);
+            add(barSpan(i, std::min(from, to), std::max(from, to)));
+        }
+        if (peaks[n] != m_peaks[n]) {
+            add(peakStrip(i, m_peaks[n]));
+            add(peakStrip(i, peaks[n]));
+        }
+        if ((overloads[n] != 0) != m_overloads[n] && m_clip && m_overloadImage) {
+            add(lampRect(i));
+        }
         m_levels[n] = levels[n];
         m_peaks[n] = peaks[n];
         m_overloads[n] = overloads[n] != 0;
@@ -353,10 +381,37 @@ int tcGuiMeter::set_levels(const uint8_t *levels, const uint8_t *peaks, const ui
         repaint();
         return 0;
     }
-    m_partialRect = barsRect();
-    m_partial = true;
-    m_bench->invalidate(m_partialRect);
+    m_partialRect = QRect();
+    for (const QRect &area : moved) {
+        m_partialRect |= area;
+        m_bench->invalidate(area);
+    }
+    m_partial = !m_partialRect.isEmpty();
     return 0;
+}
+
+int tcGuiMeter::levelBoundary(uint8_t level) const
+{
+    return std::clamp(lawBoundary(lawOf(m_style), level), 0, growthLength());
+}
+
+QRect tcGuiMeter::barSpan(int bar, int from, int to) const
+{
+    if (to <= from) {
+        return {};
+    }
+    const QRect whole = barRect(bar);
+    return m_vertical ? QRect(whole.x(), whole.y() + from, m_barWidth, to - from)
+                      : QRect(whole.x() + from, whole.y(), to - from, m_barLength);
+}
+
+QRect tcGuiMeter::peakStrip(int bar, uint8_t peak) const
+{
+    if (peak == 255 || (isGainReduction(m_style) && !m_grPeak)) {
+        return {};
+    }
+    const int o = lawBoundary(lawOf(m_style), peak);
+    return barSpan(bar, std::max(o, 0), std::min(o + m_peakSize, growthLength()));
 }
 
 void tcGuiMeter::drawPart(QPainter &painter, int frame, const QRect &part,
@@ -378,7 +433,6 @@ void tcGuiMeter::drawPart(QPainter &painter, int frame, const QRect &part,
 void tcGuiMeter::drawBar(QPainter &painter, int bar) const
 {
     const size_t n = size_t(bar);
-    const int law = lawOf(m_style);
     const Frames frames = framesOf(m_style);
     const bool reduction = isGainReduction(m_style);
     const bool active = m_active[n];
@@ -388,7 +442,7 @@ void tcGuiMeter::drawBar(QPainter &painter, int bar) const
     const int frameB = active && !reduction ? frames.lit : frames.unlit;
     const QPoint origin(m_x + m_barX[n], m_y + m_barY[n]);
     const int length = growthLength();
-    const int t = std::clamp(lawBoundary(law, m_levels[n]), 0, length);
+    const int t = levelBoundary(m_levels[n]);
     if (m_vertical) {
         drawPart(painter, frameA, QRect(0, 0, m_barWidth, t), origin);
         drawPart(painter, frameB, QRect(0, t, m_barWidth, length - t), origin);
@@ -396,16 +450,9 @@ void tcGuiMeter::drawBar(QPainter &painter, int bar) const
         drawPart(painter, frameB, QRect(0, 0, t, m_barLength), origin);
         drawPart(painter, frameA, QRect(t, 0, length - t, m_barLength), origin);
     }
-    const uint8_t peak = m_peaks[n];
-    if (peak < 255 && (!reduction || m_grPeak)) {
-        const int o = lawBoundary(law, peak);
-        const int from = std::max(o, 0);
-        const int to = std::min(o + m_peakSize, length);
-        if (to > from) {
-            const QRect strip = m_vertical ? QRect(0, from, m_barWidth, to - from)
-                                           : QRect(from, 0, to - from, m_barLength);
-            drawPart(painter, frames.peak, strip, origin);
-        }
+    const QRect strip = peakStrip(bar, m_peaks[n]);
+    if (!strip.isEmpty()) {
+        drawPart(painter, frames.peak, strip.translated(-origin), origin);
     }
     if (m_clip && m_overloadImage) {
         int frame = active && m_overloads[n] ? 0 : 1;
@@ -437,7 +484,8 @@ void tcGuiMeter::paint(QPainter &painter)
             if (!under.isEmpty() && m_backgroundImage->hasFrame(0)) {
                 m_backgroundImage->drawSource(
                     painter, under,
-                    under.translated(m_backgroundImage->frameSource(0).topLeft() - placed.topLeft()));
+                    under.translated(m_backgroundImage->frameSource(0).topLeft() -
+                                     placed.topLeft()));
             }
         } else {
             m_backgroundImage->drawFrame(painter, 0, m_x, m_y);
@@ -446,7 +494,10 @@ void tcGuiMeter::paint(QPainter &painter)
     for (int i = 0; i < m_channels; ++i) {
         drawBar(painter, i);
     }
-    if (!partial && m_ticks && m_textEnabled) {
+    // Shaping the texts costs more than the rest of a small repaint: only when they show in it.
+    const bool scaleShows = !painter.hasClipping() ||
+                            painter.clipBoundingRect().toAlignedRect().intersects(m_scaleRect);
+    if (!partial && scaleShows && m_ticks && m_textEnabled) {
         painter.save();
         painter.setPen(QColor::fromRgba(m_textColour));
         painter.setFont(m_font ? m_font->font : QFont());

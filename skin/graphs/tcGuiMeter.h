@@ -79,7 +79,8 @@ public:
     // Gain-reduction styles draw the peak marker only with this flag (no skin attribute sets it).
     bool grPeak() const { return m_grPeak; }
     void setGrPeak(bool on) { m_grPeak = on; }
-    // True from a change of values until the next paint, which then redraws only the bars.
+    // True from a change of values until the next paint, which then redraws only the bars. A
+    // change asks for the stretches of the bars that it alters to be repainted, nothing else.
     bool isPartialRepaint() const { return m_partial; }
 
     // The program-wide bar capacity of meters created from now on (2 at start).
@@ -138,6 +139,11 @@ private:
     QRect scaleTextRect(const QFontMetrics &metrics, int mark) const;
     QPoint scaleTextCentre(int mark) const;
     void drawBar(QPainter &painter, int bar) const;
+    // A level's boundary within the bar; the stretch [from, to) of a bar along its growth, and
+    // the peak marker of a peak byte (empty when none is drawn), in skin coordinates.
+    int levelBoundary(uint8_t level) const;
+    QRect barSpan(int bar, int from, int to) const;
+    QRect peakStrip(int bar, uint8_t peak) const;
     void drawPart(QPainter &painter, int frame, const QRect &part, const QPoint &origin) const;
     QRect barsRect() const;
 
@@ -172,4 +178,5 @@ private:
     std::array<std::array<int, 256>, LawCount> m_laws{};
     bool m_partial = false;
     QRect m_partialRect;
+    QRect m_scaleRect; // where the scale texts lie, from post-load
 };

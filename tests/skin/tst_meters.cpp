@@ -73,7 +73,8 @@ private slots:
     void scaleTexts_data();
     void scaleTexts();
     void unchangedLevelsRepaintNothing();
-    void changedLevelRepaintsOnlyTheBars();
+    void changeRepaintsOnlyWhatMoved_data();
+    void changeRepaintsOnlyWhatMoved();
     void scaledBenchRepaintsTheWholeMeter();
     void hiddenMeterKeepsItsValues();
     void mergedRepaintDrawsTheWholeMeter();
@@ -463,31 +464,92 @@ void tst_Meters::unchangedLevelsRepaintNothing()
     QCOMPARE(bench->requests.size(), size_t(1));
 }
 
-void tst_Meters::changedLevelRepaintsOnlyTheBars()
+void tst_Meters::changeRepaintsOnlyWhatMoved_data()
 {
-    auto bench = load("<position x=\"40\" y=\"10\"/><type channels=\"2\" clip=\"1\"/>"
-                      "<text x=\"-12\" y=\"0\" color=\"FFFFFF\"/>"
-                      "<barpos ch=\"0\" ovrx=\"0\" ovry=\"205\"/>"
-                      "<barpos ch=\"1\" ovrx=\"10\" ovry=\"205\"/>"
-                      "<bitmap bar=\"BAR_V\" ovr=\"LAMP\"/>");
+    QTest::addColumn<QByteArray>("meter");
+    // Two bars: level 0, level 1, peak 0, peak 1, overload 0, overload 1.
+    QTest::addColumn<QList<int>>("before");
+    QTest::addColumn<QList<int>>("after");
+    // The most pixels the change may ask to repaint (the two bars and lamps hold 3264).
+    QTest::addColumn<int>("most");
+
+    const QByteArray vertical = "<position x=\"40\" y=\"10\"/><type style=\"VUFS60\" "
+                                "channels=\"2\" clip=\"1\"/><text x=\"-12\" y=\"0\" "
+                                "color=\"FFFFFF\"/><barpos ch=\"0\" ovrx=\"0\" ovry=\"205\"/>"
+                                "<barpos ch=\"1\" ovrx=\"10\" ovry=\"205\"/>"
+                                "<bitmap bar=\"BAR_V\" ovr=\"LAMP\"/>";
+    const QList<int> rest{100, 100, 255, 255, 0, 0};
+    QTest::newRow("a level rises")
+        << vertical << rest << QList<int>{100, 110, 255, 255, 0, 0} << 8 * 9;
+    QTest::newRow("both levels fall to silence")
+        << vertical << rest << QList<int>{0, 0, 255, 255, 0, 0} << 2 * 8 * 84;
+    QTest::newRow("a peak marker appears")
+        << vertical << rest << QList<int>{100, 100, 255, 180, 0, 0} << 8 * 5;
+    QTest::newRow("a peak marker moves") << vertical << QList<int>{100, 100, 200, 180, 0, 0}
+                                         << QList<int>{100, 100, 200, 190, 0, 0} << 2 * 8 * 5;
+    QTest::newRow("a peak marker goes") << vertical << QList<int>{100, 100, 200, 180, 0, 0}
+                                        << QList<int>{100, 100, 255, 180, 0, 0} << 8 * 5;
+    QTest::newRow("a lamp lights")
+        << vertical << rest << QList<int>{100, 100, 255, 255, 0, 1} << 8 * 4;
+    QTest::newRow("all at once") << vertical << QList<int>{30, 200, 120, 250, 1, 0}
+                                 << QList<int>{200, 30, 250, 120, 0, 1} << 2 * 8 * (142 + 10 + 4);
+    QTest::newRow("gain reduction without peak markers")
+        << QByteArray("<type style=\"GR30\" channels=\"2\"/><barpos ch=\"1\" x=\"20\"/>"
+                      "<bitmap bar=\"BAR_V\"/>")
+        << rest << QList<int>{120, 100, 90, 40, 0, 0} << 8 * 34;
+    QTest::newRow("horizontal, over the meter's own background")
+        << QByteArray("<position x=\"12\" y=\"14\"/><type style=\"VU40\" channels=\"2\" "
+                      "vertical=\"0\"/><barpos ch=\"1\" x=\"0\" y=\"12\"/>"
+                      "<bitmap bar=\"BAR_H\" bg=\"MBG\"/>")
+        << rest << QList<int>{140, 90, 255, 100, 0, 0} << 8 * (39 + 11 + 5);
+    QTest::newRow("modulation") << QByteArray("<type style=\"MOD150\" channels=\"2\"/>"
+                                              "<barpos ch=\"1\" x=\"20\"/>"
+                                              "<bitmap bar=\"BAR_V\"/>")
+                                << QList<int>{10, 60, 255, 255, 0, 0}
+                                << QList<int>{20, 50, 255, 255, 0, 0} << 2 * 8 * 11;
+}
+
+// A change asks for the stretches it alters and nothing more, and painting only those over the
+// picture of the values before gives the picture of the new values.
+void tst_Meters::changeRepaintsOnlyWhatMoved()
+{
+    QFETCH(QByteArray, meter);
+    QFETCH(QList<int>, before);
+    QFETCH(QList<int>, after);
+    QFETCH(int, most);
+    auto bench = load(meter);
     QVERIFY(bench);
-    tcGuiMeter *meter = meterOf(*bench);
-    uint8_t levels[2] = {100, 100};
-    const uint8_t peaks[2] = {255, 255};
-    const uint8_t overloads[2] = {0, 0};
-    meter->set_levels(levels, peaks, overloads);
+    tcGuiMeter *m = meterOf(*bench);
+    const auto set = [m](const QList<int> &values) {
+        const uint8_t levels[2] = {uint8_t(values[0]), uint8_t(values[1])};
+        const uint8_t peaks[2] = {uint8_t(values[2]), uint8_t(values[3])};
+        const uint8_t overloads[2] = {uint8_t(values[4]), uint8_t(values[5])};
+        return m->set_levels(levels, peaks, overloads);
+    };
+    QCOMPARE(set(before), 0);
+    QImage shown = render(*bench);
     bench->requests.clear();
-    levels[1] = 101;
-    meter->set_levels(levels, peaks, overloads);
-    QCOMPARE(bench->requests.size(), size_t(1));
-    const QRect bars = meter->barRect(0) | meter->barRect(1) | meter->lampRect(0) |
-                       meter->lampRect(1);
-    QCOMPARE(bench->requests[0], bars);
-    QCOMPARE(bars, QRect(40, 10, 18, 209));
-    QVERIFY(meter->isPartialRepaint());
-    // The scale lies outside the repainted area.
-    QVERIFY(!bars.contains(meter->objectRect()));
-    QCOMPARE(meter->level(1), uint8_t(101));
+    QCOMPARE(set(after), 0);
+    QCOMPARE(m->level(1), uint8_t(after[1]));
+    QCOMPARE(m->isPartialRepaint(), !bench->requests.empty());
+
+    int asked = 0;
+    QPainter painter(&shown);
+    for (const QRect &area : bench->requests) {
+        asked += area.width() * area.height();
+        // What the bench paints first, then the meter, as a repaint of that area does.
+        painter.setClipRect(area);
+        painter.fillRect(area, QColor::fromRgba(Ground));
+        m->paint(painter);
+    }
+    painter.end();
+    QVERIFY2(asked <= most, qPrintable(QStringLiteral("%1 pixels").arg(asked)));
+    QVERIFY(shown == render(*bench));
+    // Never the scale beside the bars.
+    const QRect bars = m->barRect(0) | m->barRect(1) | m->lampRect(0) | m->lampRect(1);
+    for (const QRect &area : bench->requests) {
+        QVERIFY(bars.contains(area));
+    }
 }
 
 void tst_Meters::scaledBenchRepaintsTheWholeMeter()
