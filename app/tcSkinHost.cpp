@@ -29,7 +29,6 @@
 #include <cmath>
 
 namespace {
-constexpr int MeterInterval = 101;
 constexpr int AnimateInterval = 100;
 
 QByteArray local(const QString &text)
@@ -41,12 +40,20 @@ QByteArray local(const QString &text)
 tcSkinHost::tcSkinHost(Context context, QObject *parent)
     : QObject(parent), m_context(std::move(context))
 {
-    // Both run only while they have work: the meters while on line, the animation tick while a
-    // skin object animates.
+    // Nothing ticks while nothing moves. Each meter block wakes the window once, when it
+    // arrives; the meter timer only waits for the stream to stop, on line, and is put off by
+    // every block. The animation tick runs while a skin object animates.
+    if (m_context.meters) {
+        m_context.meters->setArrivalHandler(this, [](void *owner) {
+            QMetaObject::invokeMethod(static_cast<tcSkinHost *>(owner),
+                                      &tcSkinHost::slot_meters_arrived, Qt::QueuedConnection);
+        });
+    }
     m_meterTimer = new QTimer(this);
     m_meterTimer->setObjectName(QStringLiteral("meterTimer"));
-    m_meterTimer->setInterval(MeterInterval);
-    connect(m_meterTimer, &QTimer::timeout, this, &tcSkinHost::slot_meter_timer);
+    m_meterTimer->setInterval(StaleMetersMs);
+    m_meterTimer->setSingleShot(true);
+    connect(m_meterTimer, &QTimer::timeout, this, &tcSkinHost::slot_meters_stale);
     m_animateTimer = new QTimer(this);
     m_animateTimer->setObjectName(QStringLiteral("animationTimer"));
     m_animateTimer->setInterval(AnimateInterval);
@@ -61,6 +68,12 @@ tcSkinHost::~tcSkinHost()
 
 void tcSkinHost::shutDown()
 {
+    // The store outlives this, and the link's thread may be offering a block right now: once
+    // the handler is gone nothing new is queued, and what is queued finds no store.
+    if (m_context.meters) {
+        m_context.meters->setArrivalHandler(nullptr, nullptr);
+        m_context.meters = nullptr;
+    }
     // A timer deleted is stopped and disconnected.
     for (QTimer **timer : {&m_meterTimer, &m_animateTimer}) {
         delete *timer;
@@ -297,7 +310,6 @@ void tcSkinHost::setSize(double factor)
 void tcSkinHost::setConnectionState(tcConnectionState state)
 {
     m_state = state;
-    m_meterTicksWithoutBlock = 0;
     if (m_bench) {
         m_bench->setConnectionState(state);
     }
@@ -343,24 +355,31 @@ void tcSkinHost::slot_animate_timer()
     }
 }
 
-void tcSkinHost::slot_meter_timer()
+void tcSkinHost::slot_meters_arrived()
 {
-    if (m_state != tcConnectionState::OnLine || !m_context.meters) {
+    if (!m_context.meters) {
         return;
     }
     uint8_t block[tcMeterBlock::Size];
-    if (m_context.meters->take_block(block) == 0) {
-        m_meterTicksWithoutBlock = 0;
-        if (m_bench) {
-            m_bench->showMeters(block);
-        }
+    // Taken even off line, so that the store tells of the next block again.
+    if (m_context.meters->take_block(block) != 0 || m_state != tcConnectionState::OnLine) {
         return;
     }
+    if (m_meterTimer) {
+        m_meterTimer->start();
+    }
+    if (m_bench) {
+        m_bench->showMeters(block);
+    }
+}
+
+void tcSkinHost::slot_meters_stale()
+{
     // The processor streams about ten blocks a second. A link that stays up while the stream
     // stops (a hung unit, a cable pulled somewhere on the way) is noticed by the keep-alive only
     // after tens of seconds; meters frozen at their last levels would meanwhile show sound that
     // is not there, so they are cleared after a second of silence.
-    if (++m_meterTicksWithoutBlock == StaleMeterTicks && m_bench) {
+    if (m_state == tcConnectionState::OnLine && m_bench) {
         m_bench->refreshGroups();
     }
 }

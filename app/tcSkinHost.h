@@ -39,8 +39,8 @@ public:
         std::function<const tcDeviceInfo *()> device;
     };
 
-    // Meter ticks (about 10 a second) without a block before the meters are cleared.
-    static constexpr int StaleMeterTicks = 10;
+    // Without a meter block for this long while on line the meters are cleared.
+    static constexpr int StaleMetersMs = 1000;
     static constexpr int MaxNameLength = 49;
 
     explicit tcSkinHost(Context context, QObject *parent = nullptr);
@@ -71,7 +71,8 @@ public:
     void setConnectionState(tcConnectionState state);
     // Shows the selected processor's channel labels on the skin.
     void showChannelLabels();
-    // Teardown: stops the timers and forgets the bench (the window deletes it).
+    // Teardown: stops the timers, stops taking meter blocks and forgets the bench (the window
+    // deletes it).
     void shutDown();
 
 signals:
@@ -79,7 +80,10 @@ signals:
     void sig_loaded();
 
 private slots:
-    void slot_meter_timer();
+    // A meter block is waiting in the store (queued from the link's thread).
+    void slot_meters_arrived();
+    // The stream of meter blocks stopped.
+    void slot_meters_stale();
     void slot_animate_timer();
 
 private:
@@ -102,7 +106,6 @@ private:
     bool m_retryingPack = false; // loading a pack again after dropping its unpacked copy
     double m_chosenScale = 0.0;  // a size chosen in this run; 0: as "ap_scale.ini" says
     tcConnectionState m_state = tcConnectionState::Idle;
-    int m_meterTicksWithoutBlock = 0;
     QTimer *m_meterTimer = nullptr;
     QTimer *m_animateTimer = nullptr;
 };

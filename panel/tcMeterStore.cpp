@@ -12,10 +12,18 @@ void tcMeterStore::offer_block(const uint8_t *block)
     }
     tcMutexLocker hold(m_lock);
     std::memcpy(m_block, block, BlockSize);
+    const bool waiting = m_new;
     m_new = true;
-    if (m_handler) {
+    if (m_handler && !waiting) {
         m_handler(m_owner);
     }
+}
+
+void tcMeterStore::setArrivalHandler(void *owner, ArrivalHandler handler)
+{
+    tcMutexLocker hold(m_lock);
+    m_owner = owner;
+    m_handler = handler;
 }
 
 int tcMeterStore::take_block(uint8_t *destination)

@@ -975,6 +975,13 @@ void tst_MainWindow::timersRunOnlyWhileOnLine()
     }
     // Nothing on the skin animates.
     QVERIFY(!timerRuns(*window, "animationTimer"));
+    // Each meter block is shown as it arrives: while they stream, the meter timer (which
+    // clears meters whose stream stopped) never fires.
+    QSignalSpy meterTicks(window->findChild<QTimer *>(QStringLiteral("meterTimer")),
+                          &QTimer::timeout);
+    const int blocks = m_sim->stats().meterAcks;
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim->stats().meterAcks >= blocks + 15, 10000);
+    QCOMPARE(meterTicks.count(), 0);
 
     // Off line by the menu: every timer stops, and the processor's preset name goes with it.
     window->onLineAction()->trigger();

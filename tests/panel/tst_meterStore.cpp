@@ -2,8 +2,8 @@
 
 #include <QtTest>
 
-#include <cstring>
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -64,6 +64,13 @@ void tst_MeterStore::burstKeepsOnlyTheNewest()
     QCOMPARE(store.take_block(out), 0);
     QCOMPARE(int(out[61]), 2);
     QCOMPARE(store.take_block(out), -1);
+    // Told once for the burst, and again for the next block after the take.
+    QCOMPARE(arrivals, 1);
+    store.offer_block(Block(3).bytes);
+    QCOMPARE(arrivals, 2);
+    store.setArrivalHandler(nullptr, nullptr);
+    QCOMPARE(store.take_block(out), 0);
+    store.offer_block(Block(4).bytes);
     QCOMPARE(arrivals, 2);
 }
 
