@@ -48,6 +48,15 @@ int q9Main(int argc, char **argv)
     }
 
     tcSetLogSink(&tcDebugOutputSink);
+    // On X11 the window's pixels go to the server with their paint request instead of through
+    // shared memory. On line the panel repaints a few small areas ten times a second; through
+    // shared memory each paint costs a completion event from the server, which wakes two of
+    // the program's threads, and a round trip to the server before the next paint of the same
+    // place. Sent with the request, small areas cost neither, and a whole window (a start, a
+    // new size) costs no more time in practice.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
+        qputenv("QT_XCB_NO_MITSHM", "1");
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("q9"));
     QApplication::setOrganizationName(QStringLiteral("Brantholme"));
