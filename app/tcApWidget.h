@@ -7,8 +7,8 @@
 #include "tcConnectionLifecycle.h"
 #include "tcDeviceFlows.h"
 #include "tcFolders.h"
-#include "tcMainMenu.h"
 #include "tcKWGuiWidget.h"
+#include "tcMainMenu.h"
 #include "tcOfflineFlows.h"
 #include "tcPresetFlows.h"
 #include "tcSkinHost.h"
@@ -216,6 +216,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // A control the user moved goes to the processor before the repaint and the rest queued.
+    void inputHandled() override { m_router->sendQueued(); }
 
     // Hooks of the window family.
     virtual void afterSkinLoad();

@@ -8,8 +8,32 @@
 #include "tcParamCatalogue.h"
 #include "tcParamContainer.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 namespace {
 constexpr uint32_t Channels = 4;
+
+// A send of the marks of a channel, or of the globals, to the processor.
+class SendEvent : public QEvent
+{
+public:
+    explicit SendEvent(int channel) : QEvent(type()), channel(channel) {}
+    static QEvent::Type type()
+    {
+        static const auto registered = QEvent::Type(QEvent::registerEventType());
+        return registered;
+    }
+    const int channel;
+};
+
+uint32_t queuedBit(int channel)
+{
+    if (channel == tcChangeRouter::Globals) {
+        return 1u << Channels;
+    }
+    return channel >= 0 && uint32_t(channel) < Channels ? 1u << channel : 0u;
+}
 } // namespace
 
 tcChangeRouter::tcChangeRouter(QObject *parent)
@@ -19,10 +43,7 @@ tcChangeRouter::tcChangeRouter(QObject *parent)
       m_globalsToScreen(std::make_unique<tcGlobalsDirty>())
 {
     const auto q = Qt::QueuedConnection;
-    connect(this, &tcChangeRouter::sig_settings_to_processor, this, &tcChangeRouter::sendSettings,
-            q);
     connect(this, &tcChangeRouter::sig_settings_to_screen, this, &tcChangeRouter::showSettings, q);
-    connect(this, &tcChangeRouter::sig_globals_to_processor, this, &tcChangeRouter::sendGlobals, q);
     connect(this, &tcChangeRouter::sig_globals_to_screen, this, &tcChangeRouter::showGlobals, q);
 }
 
@@ -44,7 +65,7 @@ void tcChangeRouter::settingChanged(uint16_t id, uint16_t channel, uint8_t origi
     if (origin == tcOrigin::Panel || origin == tcOrigin::PresetCopy) {
         m_settingsToProcessor->mark(channel, id);
         m_settingsToScreen->mark(channel, id);
-        emit sig_settings_to_processor(channel);
+        queueSend(channel);
         emit sig_settings_to_screen(channel);
     } else if (origin == tcOrigin::Processor) {
         m_settingsToScreen->mark(channel, id);
@@ -57,12 +78,52 @@ void tcChangeRouter::globalChanged(uint16_t id, uint8_t origin)
     emit sig_global_changed(id, origin);
     if (origin == tcOrigin::Panel) {
         m_globalsToProcessor->mark(id);
-        emit sig_globals_to_processor();
+        queueSend(Globals);
         m_globalsToScreen->mark(id);
         emit sig_globals_to_screen();
     } else if (origin == tcOrigin::Processor) {
         m_globalsToScreen->mark(id);
         emit sig_globals_to_screen();
+    }
+}
+
+void tcChangeRouter::queueSend(int channel)
+{
+    const uint32_t bit = queuedBit(channel);
+    if (bit == 0 || (m_sendsQueued.fetch_or(bit) & bit) == 0) {
+        QCoreApplication::postEvent(this, new SendEvent(channel), Qt::HighEventPriority);
+    }
+}
+
+bool tcChangeRouter::event(QEvent *event)
+{
+    if (event->type() != SendEvent::type()) {
+        return QObject::event(event);
+    }
+    const int channel = static_cast<SendEvent *>(event)->channel;
+    // Cleared before the marks are taken: a change marked from here on queues another send.
+    const uint32_t bit = queuedBit(channel);
+    if (bit != 0 && (m_sendsQueued.fetch_and(~bit) & bit) == 0) {
+        return true; // sendQueued() has sent it
+    }
+    if (channel == Globals) {
+        sendGlobals();
+    } else {
+        sendSettings(channel);
+    }
+    return true;
+}
+
+void tcChangeRouter::sendQueued()
+{
+    const uint32_t queued = m_sendsQueued.exchange(0);
+    for (uint32_t channel = 0; channel < Channels; ++channel) {
+        if (queued & (1u << channel)) {
+            sendSettings(int(channel));
+        }
+    }
+    if (queued & queuedBit(Globals)) {
+        sendGlobals();
     }
 }
 

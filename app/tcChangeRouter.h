@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +21,9 @@ class tcLiveSettingsDirty;
 //   a user's move (tcOrigin::Panel) and a preset copied in (tcOrigin::PresetCopy, settings only)
 //   go to the processor and to the screen; a value from the processor (tcOrigin::Processor) goes
 //   to the screen only; silent updates and preset buffers go nowhere.
+// The send to the processor is queued ahead of everything else waiting on the user-interface
+// thread (the repaint, the undo steps, the change log): those can wait for the frame to leave,
+// the processor should not wait for them. All changes marked before it runs go in one send.
 //
 // It is also where whatever follows the changes themselves listens: sig_setting_changed and
 // sig_global_changed report every change with its origin (the undo steps record the user's,
@@ -78,6 +82,10 @@ public:
     tcGlobalsDirty *globalsToProcessor() const { return m_globalsToProcessor.get(); }
     tcGlobalsDirty *globalsToScreen() const { return m_globalsToScreen.get(); }
 
+    // User-interface thread: the sends queued so far, now (after a user's input, so that the
+    // frame leaves before the repaint and the rest the input queued).
+    void sendQueued();
+
 public slots:
     // User-interface thread: deliver what is marked.
     void sendSettings(int channel);
@@ -96,12 +104,19 @@ signals:
     void sig_values_end();
 
     // Internal: queued to the slots above.
-    void sig_settings_to_processor(int channel);
     void sig_settings_to_screen(int channel);
-    void sig_globals_to_processor();
     void sig_globals_to_screen();
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
+    // Queues one send of a channel's marks (or the globals') ahead of the waiting events,
+    // unless one is queued already and has not started.
+    void queueSend(int channel);
+
+    // One bit per channel and one for the globals: a send is queued and has not started.
+    std::atomic<uint32_t> m_sendsQueued{0};
     std::unique_ptr<tcLiveSettingsDirty> m_settingsToProcessor;
     std::unique_ptr<tcLiveSettingsDirty> m_settingsToScreen;
     std::unique_ptr<tcGlobalsDirty> m_globalsToProcessor;

@@ -157,7 +157,21 @@ bool tcKWGuiWidget::event(QEvent *event)
         showToolTip(static_cast<QHelpEvent *>(event));
         return true;
     }
-    return QWidget::event(event);
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        inputHandled();
+        break;
+    default:
+        break;
+    }
+    return handled;
 }
 
 void tcKWGuiWidget::showToolTip(QHelpEvent *event)

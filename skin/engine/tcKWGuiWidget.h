@@ -60,6 +60,9 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    // After the window has handled an event of the user's (pointer, wheel, key), before the
+    // event loop goes on to what the event queued; the base does nothing.
+    virtual void inputHandled() {}
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;

@@ -10,6 +10,7 @@
 #include "tcLiveSettings.h"
 #include "tcLiveSettingsDirty.h"
 #include "tcMeterStore.h"
+#include "tcModalHelper.h"
 #include "tcMsgIds.h"
 #include "tcParamContainer.h"
 #include "tcPresetFlows.h"
@@ -20,7 +21,6 @@
 #include "tcQuickSaveStore.h"
 #include "tcSimServer.h"
 #include "tcStatusTexts.h"
-#include "tcModalHelper.h"
 
 #include <QtTest>
 
@@ -39,6 +39,7 @@ private slots:
     void routerSendsAndShowsByOrigin_data();
     void routerSendsAndShowsByOrigin();
     void routerHandsEditsToTheHold();
+    void routerSendsBeforeWhatWaits();
     void statusTextsReportOnlyChanges();
     void lifecycleRefusesWhatItCannotReach_data();
     void lifecycleRefusesWhatItCannotReach();
@@ -179,6 +180,34 @@ void tst_Collaborators::routerHandsEditsToTheHold()
     QCoreApplication::processEvents();
     QCOMPARE(asked.last(), 2);
     QVERIFY(router.settingsToProcessor()->is_marked(2, InputGain));
+}
+
+// A user's change goes to the processor ahead of the events already waiting (a repaint, the
+// undo steps), changes made before it runs go in the same send, and sendQueued() sends at once
+// what is queued, leaving nothing for the queued send.
+void tst_Collaborators::routerSendsBeforeWhatWaits()
+{
+    tcChangeRouter router;
+    QStringList order;
+    router.setHold({[&](int channel) {
+                        order << QStringLiteral("send %1").arg(channel);
+                        return true;
+                    },
+                    nullptr});
+    QMetaObject::invokeMethod(
+        &router, [&] { order << QStringLiteral("waiting"); }, Qt::QueuedConnection);
+    router.settingChanged(InputGain, 1, tcOrigin::Panel);
+    router.settingChanged(InputGain, 1, tcOrigin::Panel);
+    QCoreApplication::processEvents();
+    QCOMPARE(order, (QStringList{"send 1", "waiting"}));
+
+    order.clear();
+    router.settingChanged(InputGain, 2, tcOrigin::Panel);
+    router.globalChanged(RemotePw, tcOrigin::Panel);
+    router.sendQueued();
+    QCOMPARE(order, (QStringList{"send 2", "send -1"}));
+    QCoreApplication::processEvents();
+    QCOMPARE(order.size(), 2);
 }
 
 void tst_Collaborators::statusTextsReportOnlyChanges()
