@@ -231,7 +231,8 @@ void tcControlGroupMain::refresh_input_gain_display()
     }
     const QByteArray text =
         tcParamWords::inputGainText(double(settings->value(tcParamId::InputGain)) +
-                                    tcParamWords::InputGainOffset).toLatin1();
+                                    tcParamWords::InputGainOffset)
+            .toLatin1();
     if (tcGuiObject *display = find_object(tcCtl::InpGainDspy, tcGuiKind::Display)) {
         display->setCaption(tcString(text.constData()));
     }
@@ -525,19 +526,9 @@ void tcControlGroupMain::value_control_changed(int number, int position)
         refresh_graph();
     } else if (is_dynamics_control(number)) {
         refresh_dynamics();
-    } else if (number == tcCtl::InpGain) {
-        refresh_input_gain_display();
     } else if (number == tcCtl::GrHistory && context().store) {
         // The span the user chose for the history: the next start shows the same.
         context().store->setInt("OPTIONS", HistorySpanKey, position);
-    }
-}
-
-void tcControlGroupMain::knob_moved(int number, int position)
-{
-    tcControlGroup::knob_moved(number, position);
-    if (number == tcCtl::InpGain) {
-        refresh_input_gain_display();
     }
 }
 

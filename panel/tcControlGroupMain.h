@@ -38,7 +38,6 @@ public:
     void refresh_switches() override;
     void refresh_pending_marks() override;
     void button_clicked(int number) override;
-    void knob_moved(int number, int position) override;
     void check_toggled(int number, bool state) override;
     void radio_selected(int group, int item) override;
     void display_edited(int number, const tcString &text) override;

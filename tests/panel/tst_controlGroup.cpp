@@ -69,6 +69,7 @@ private slots:
     void inputGainDisplayOffset_data();
     void inputGainDisplayOffset();
     void valueDisplayRefusesText();
+    void inputGainDisplayFollowsItsKnob();
     void typedTextIsReadInTheDisplaysUnit_data();
     void typedTextIsReadInTheDisplaysUnit();
     void displayTextsAreUtf8();
@@ -231,7 +232,9 @@ void tst_ControlGroup::compressorModesExcludeEachOther()
     tcPanelRig rig;
     QVERIFY(rig.load());
     SETTINGS &s = rig.viewed();
-    const auto modes = [&s] { return qMakePair(int(s.bool_value(0x1601)), int(s.bool_value(0x1602))); };
+    const auto modes = [&s] {
+        return qMakePair(int(s.bool_value(0x1601)), int(s.bool_value(0x1602)));
+    };
     QCOMPARE(modes(), qMakePair(0, 1)); // low latency by default
     rig.click("COMP_LOOKAHEAD");
     QCOMPARE(modes(), qMakePair(1, 0));
@@ -274,6 +277,26 @@ void tst_ControlGroup::inputGainDisplayOffset()
     QCOMPARE(rig.caption("INP_GAIN_DSPY"), shown);
     QCOMPARE(knobValue(rig, "INP_GAIN"), int(rig.viewed().pos(0x0100)));
     QCOMPARE(rig.changes.empty(), gain == 20.0f);
+}
+
+// A wheel notch on the input gain knob changes the gain at once and the display's text when the
+// change reaches the screen.
+void tst_ControlGroup::inputGainDisplayFollowsItsKnob()
+{
+    tcPanelRig rig;
+    QVERIFY(rig.load());
+    tcGuiObject *knob = rig.bench->findObject(std::string_view("INP_GAIN"));
+    QVERIFY(knob);
+    const QByteArray before = rig.caption("INP_GAIN_DSPY");
+    const float gain = rig.viewed().value(0x0100);
+    const int x = knob->x() + knob->width() / 2;
+    const int y = knob->y() + knob->height() / 2;
+    QVERIFY(rig.bench->routeWheel(x, y, 1, 0));
+    if (rig.viewed().value(0x0100) == gain) {
+        QVERIFY(rig.bench->routeWheel(x, y, -1, 0)); // it stood at the top
+    }
+    QVERIFY(rig.viewed().value(0x0100) != gain);
+    QTRY_VERIFY(rig.caption("INP_GAIN_DSPY") != before);
 }
 
 void tst_ControlGroup::valueDisplayRefusesText()
@@ -458,7 +481,8 @@ void tst_ControlGroup::phantomPowerAsks()
         QVERIFY(box);
         title = box->windowTitle();
         text = box->text();
-        cancelIsDefault = static_cast<QAbstractButton *>(box->defaultButton()) == box->button(QMessageBox::Cancel);
+        cancelIsDefault = static_cast<QAbstractButton *>(box->defaultButton()) ==
+                          box->button(QMessageBox::Cancel);
         box->button(accept ? QMessageBox::Ok : QMessageBox::Cancel)->click();
     });
     rig.changes.clear();
@@ -479,15 +503,21 @@ void tst_ControlGroup::commandsReachTheWindow_data()
     QTest::addColumn<QByteArray>("object");
     QTest::addColumn<QByteArray>("signal");
     QTest::addColumn<bool>("doubleClick");
-    QTest::newRow("SYS_ABOUT") << QByteArray("SYS_ABOUT") << QByteArray(SIGNAL(sig_about())) << false;
-    QTest::newRow("SYS_MINIMIZE") << QByteArray("SYS_MINIMIZE") << QByteArray(SIGNAL(sig_minimize())) << false;
-    QTest::newRow("SYS_EXIT") << QByteArray("SYS_EXIT") << QByteArray(SIGNAL(sig_exit_app())) << false;
+    QTest::newRow("SYS_ABOUT") << QByteArray("SYS_ABOUT") << QByteArray(SIGNAL(sig_about()))
+                               << false;
+    QTest::newRow("SYS_MINIMIZE") << QByteArray("SYS_MINIMIZE")
+                                  << QByteArray(SIGNAL(sig_minimize())) << false;
+    QTest::newRow("SYS_EXIT") << QByteArray("SYS_EXIT") << QByteArray(SIGNAL(sig_exit_app()))
+                              << false;
     QTest::newRow("SAVE") << QByteArray("SAVE") << QByteArray(SIGNAL(sig_pset_save())) << false;
     QTest::newRow("TAKE") << QByteArray("TAKE") << QByteArray(SIGNAL(sig_pset_take())) << false;
-    QTest::newRow("PRESETS") << QByteArray("PRESETS") << QByteArray(SIGNAL(sig_pset_dlg())) << false;
-    QTest::newRow("DEVICES") << QByteArray("DEVICES") << QByteArray(SIGNAL(sig_device_dlg())) << false;
+    QTest::newRow("PRESETS") << QByteArray("PRESETS") << QByteArray(SIGNAL(sig_pset_dlg()))
+                             << false;
+    QTest::newRow("DEVICES") << QByteArray("DEVICES") << QByteArray(SIGNAL(sig_device_dlg()))
+                             << false;
     QTest::newRow("ONLINE") << QByteArray("ONLINE") << QByteArray(SIGNAL(sig_online())) << false;
-    QTest::newRow("STAT_DEVICE") << QByteArray("STAT_DEVICE") << QByteArray(SIGNAL(sig_device_dlg())) << true;
+    QTest::newRow("STAT_DEVICE") << QByteArray("STAT_DEVICE")
+                                 << QByteArray(SIGNAL(sig_device_dlg())) << true;
 }
 
 void tst_ControlGroup::commandsReachTheWindow()
@@ -579,8 +609,11 @@ void tst_ControlGroup::metersShowTheViewedChannel()
         const char *meter;
         int level;
         int peak;
-    } rows[] = {{"METER_INP", 63, 67}, {"METER_EXP", 79, 255}, {"METER_DEES", 83, 255},
-                {"METER_COMP", 87, 255}, {"METER_OUT", 71, 75}};
+    } rows[] = {{"METER_INP", 63, 67},
+                {"METER_EXP", 79, 255},
+                {"METER_DEES", 83, 255},
+                {"METER_COMP", 87, 255},
+                {"METER_OUT", 71, 75}};
     for (const auto &row : rows) {
         const auto *meter = static_cast<const tcGuiMeter *>(rig.object(row.meter));
         QCOMPARE(int(meter->level(0)), row.level);
@@ -601,7 +634,10 @@ void tst_ControlGroup::limiterLampIsRunTimeState()
     // The stored switch is not the acting state: nothing changes in the model.
     QCOMPARE(rig.viewed().bool_value(0x0181), uint8_t(0));
     QVERIFY(rig.changes.empty());
-    rig.group->show_meters(block([](uint8_t *b) { b[93] = 0; b[94] = 8; }));
+    rig.group->show_meters(block([](uint8_t *b) {
+        b[93] = 0;
+        b[94] = 8;
+    }));
     QCOMPARE(lamp->state(), 0);
     // Channel B's limiter was acting in the last block: its lamp shows at once.
     rig.click("VIEW_CH_B");
