@@ -323,8 +323,15 @@ void tcApIface::handle_settings(const tcFrameView &frame)
     if (m_model.target) {
         m_model.target->link_values_begin(channel, count);
     }
+    tcLiveSettingsDirty *unsent = m_model.settingsDirty;
     for (int i = 0; i < count; ++i) {
         const uint8_t *item = frame.data() + tcValueList::ItemsOffset + i * PARAM_VALUE::WireSize;
+        // A value of this panel still waiting to be sent wins over the processor's report,
+        // which is older than it (typically the echo of the panel's value before): the send
+        // that follows sets the processor, and the processor's report of it comes after.
+        if (unsent && unsent->is_marked(channel, PARAM_VALUE::read_wire(item).id)) {
+            continue;
+        }
         apply_received(*settings, item);
     }
     if (m_model.target) {

@@ -318,6 +318,18 @@ void tst_apIface::settingsForAChannel()
     o.feed(claimsMore + hex("0201")); // two stray bytes after it are hunted over
     QCOMPARE(channel2->bool_value(0x0101), uint8_t(1));
     QCOMPARE(o.probe.processorChanges(2), 3);
+
+    // A value of the panel not yet sent stays: the report is older than it (the echo of the
+    // value before, say); the rest of the frame is taken. Once sent, reports apply again.
+    channel2->set_value(0x0100, 40.0f, tcOrigin::Panel);
+    o.probe.settingsDirty.mark(2, 0x0100);
+    o.feed(valueList(SETTINGS_MSG, 2, {{0x0100, floatBits(30.0f)}, {0x0103, 0}}));
+    QCOMPARE(channel2->value(0x0100), 40.0f);
+    QCOMPARE(channel2->bool_value(0x0103), uint8_t(0));
+    QVERIFY(o.probe.settingsDirty.is_marked(2, 0x0100));
+    o.probe.settingsDirty.unmark(2, 0x0100);
+    o.feed(valueList(SETTINGS_MSG, 2, {{0x0100, floatBits(30.0f)}}));
+    QCOMPARE(channel2->value(0x0100), 30.0f);
 }
 
 // The nearest row of a NaN is the lowest one: Output Gain "OFF" on a live microphone.
