@@ -6,6 +6,7 @@
 //             a loopback peer, against the loopback round trip of a small frame.
 
 #include "tcApIface.h"
+#include "tcBenchSockets.h"
 #include "tcCmndRecvState.h"
 #include "tcLiveSettings.h"
 #include "tcLiveSettingsDirty.h"
@@ -130,30 +131,13 @@ void benchReceive()
 // ---------------------------------------------------------------------------------------------
 // Control-to-wire latency
 
-int listenLoopback(uint16_t &port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    ::listen(fd, 4);
-    socklen_t size = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size);
-    port = ntohs(address.sin_port);
-    return fd;
-}
-
 int connectLoopback(uint16_t port)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    const int fd = connectToLoopback(port);
     const int on = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (fd >= 0) {
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
     return fd;
 }
 
@@ -202,7 +186,11 @@ void benchLatency()
 
     // Baseline: loopback round trip of a 16-byte frame through an echoing thread.
     uint16_t echoPort = 0;
-    const int echoListen = listenLoopback(echoPort);
+    const int echoListen = listenOnLoopback(echoPort);
+    if (echoListen < 0) {
+        std::fprintf(stderr, "latency: no loopback socket\n");
+        return;
+    }
     std::thread echo([echoListen] {
         const int fd = ::accept(echoListen, nullptr, nullptr);
         const int on = 1;
@@ -231,7 +219,11 @@ void benchLatency()
 
     // The link: an edit with origin 2, the queued send on this thread, the frame at the peer.
     uint16_t peerPort = 0;
-    const int peerListen = listenLoopback(peerPort);
+    const int peerListen = listenOnLoopback(peerPort);
+    if (peerListen < 0) {
+        std::fprintf(stderr, "latency: no loopback socket\n");
+        return;
+    }
     ArrivalClock arrivals;
     std::atomic<bool> stop{false};
     std::thread peer([peerListen, &arrivals, &stop] {

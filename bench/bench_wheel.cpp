@@ -21,6 +21,7 @@
 #include "tcBenchLoop.h"
 #include "tcBenchPanel.h"
 #include "tcBenchSim.h"
+#include "tcBenchSockets.h"
 #include "tcFrame.h"
 #include "tcGuiObject.h"
 #include "tcMsgIds.h"
@@ -89,38 +90,6 @@ int acceptStamped(int listenFd)
     const int fd = ::accept(listenFd, nullptr, nullptr);
     const int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
-    return fd;
-}
-
-int listenOnLoopback(uint16_t &port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-        ::listen(fd, 4) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
-        return -1;
-    }
-    port = ntohs(address.sin_port);
-    return fd;
-}
-
-int connectToLoopback(uint16_t port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        return -1;
-    }
     return fd;
 }
 
