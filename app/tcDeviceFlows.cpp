@@ -55,12 +55,14 @@ void tcDeviceFlows::editLabels()
     }
 }
 
+bool tcDeviceFlows::availableOnLine(const QString &title) const
+{
+    return !m_shutDown && m_c.checkOnLine(title);
+}
+
 void tcDeviceFlows::showVersion()
 {
-    if (m_shutDown) {
-        return;
-    }
-    if (!m_c.checkOnLine(QStringLiteral("Q9 Version"))) {
+    if (!availableOnLine(QStringLiteral("Q9 Version"))) {
         return;
     }
     tcConnectionLifecycle *connection = m_c.connection;
@@ -75,10 +77,7 @@ void tcDeviceFlows::showVersion()
 
 void tcDeviceFlows::changePassword()
 {
-    if (m_shutDown) {
-        return;
-    }
-    if (!m_c.checkOnLine(QStringLiteral("Password Update"))) {
+    if (!availableOnLine(QStringLiteral("Password Update"))) {
         return;
     }
     tcConnectionLifecycle *connection = m_c.connection;

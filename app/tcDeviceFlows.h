@@ -67,6 +67,9 @@ signals:
     void sig_labels_changed();
 
 private:
+    // Not shut down and on line; otherwise the user is told so in a box with the title.
+    bool availableOnLine(const QString &title) const;
+
     Context m_c;
     bool m_askingPassword = false;
     bool m_shutDown = false;
