@@ -173,6 +173,7 @@ void tcApWidget::createCollaborators()
     link.model.live = m_objects->live.get();
     link.model.globals = m_objects->globals.get();
     link.model.settingsDirty = m_router->settingsToProcessor();
+    link.model.globalsDirty = m_router->globalsToProcessor();
     link.model.presets = m_objects->presetTable.get();
     link.model.grabber = m_objects->grabber.get();
     link.model.pusher = m_objects->pusher.get();

@@ -8,10 +8,12 @@
 
 #include "tcApIface.h"
 #include "tcGlobals.h"
+#include "tcGlobalsDirty.h"
 #include "tcLiveSettings.h"
 #include "tcLiveSettingsDirty.h"
 #include "tcMeterSink.h"
 #include "tcMsgIds.h"
+#include "tcParamCatalogue.h"
 #include "tcPresetGrabber.h"
 #include "tcPresetPusher.h"
 #include "tcPresetTable.h"
@@ -105,15 +107,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     tcLiveSettings live;
     GLOBALS globals;
     tcLiveSettingsDirty dirty;
+    tcGlobalsDirty globalsDirty;
     tcPresetTable presets;
     tcPresetGrabber grabber;
     tcPresetPusher pusher;
     Meters meters;
     Target target(live);
-    tcApIfaceModel model{&live, &globals, &dirty, &presets, &grabber, &pusher, &meters, &target};
+    tcApIfaceModel model{.live = &live,
+                         .globals = &globals,
+                         .settingsDirty = &dirty,
+                         .globalsDirty = &globalsDirty,
+                         .presets = &presets,
+                         .grabber = &grabber,
+                         .pusher = &pusher,
+                         .meters = &meters,
+                         .target = &target};
     tcApIface iface("127.0.0.1", 1, tcQTcpCallbacks{}, model, tcLinkStart::Deferred);
     if (switches & 1) {
         grabber.begin_wait(grabSlot);
+    }
+    if (switches & 8) {
+        // Every other value of the panel waiting to be sent: reports of those are passed over.
+        const tcParamCatalogue &settings = tcParamCatalogue::settings();
+        for (int i = 0; i < settings.count(); i += 2) {
+            dirty.mark(uint16_t(grabSlot % 4), settings.at(i).id);
+        }
+        const tcParamCatalogue &globalIds = tcParamCatalogue::globals();
+        for (int i = 0; i < globalIds.count(); i += 2) {
+            globalsDirty.mark(globalIds.at(i).id);
+        }
     }
 
     Hub hub;

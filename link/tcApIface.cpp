@@ -284,8 +284,13 @@ void tcApIface::handle_globals(const tcFrameView &frame)
     if (m_model.target) {
         m_model.target->link_values_begin(-1, count);
     }
+    tcGlobalsDirty *unsent = m_model.globalsDirty;
     for (int i = 0; i < count; ++i) {
         const uint8_t *item = frame.data() + tcValueList::ItemsOffset + i * PARAM_VALUE::WireSize;
+        // As for a channel's values: a global of this panel still waiting to be sent wins.
+        if (unsent && unsent->is_marked(PARAM_VALUE::read_wire(item).id)) {
+            continue;
+        }
         apply_received(*m_model.globals, item);
     }
     if (m_model.target) {

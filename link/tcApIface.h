@@ -27,6 +27,7 @@ struct tcApIfaceModel
     tcLiveSettings *live = nullptr;
     tcGlobals *globals = nullptr;
     tcLiveSettingsDirty *settingsDirty = nullptr; // towards the processor
+    tcGlobalsDirty *globalsDirty = nullptr;       // towards the processor
     tcPresetTable *presets = nullptr;
     tcPresetGrabber *grabber = nullptr;
     tcPresetPusher *pusher = nullptr;

@@ -88,9 +88,15 @@ struct Model
     std::unique_ptr<tcConnectionLifecycle> lifecycle(bool forceConnect = false)
     {
         tcConnectionLifecycle::Context context;
-        context.model = {&live,    &globals, router.settingsToProcessor(),
-                         &presets, &grabber, &pusher,
-                         &meters,  &target};
+        context.model = {.live = &live,
+                         .globals = &globals,
+                         .settingsDirty = router.settingsToProcessor(),
+                         .globalsDirty = router.globalsToProcessor(),
+                         .presets = &presets,
+                         .grabber = &grabber,
+                         .pusher = &pusher,
+                         .meters = &meters,
+                         .target = &target};
         context.meters = &meters;
         context.texts = &texts;
         context.ready = [] { return true; };

@@ -49,6 +49,7 @@ tcApIfaceModel tcLinkProbe::model()
     model.live = live.get();
     model.globals = globals.get();
     model.settingsDirty = &settingsDirty;
+    model.globalsDirty = &globalsDirty;
     model.presets = &presets;
     model.grabber = &grabber;
     model.pusher = &pusher;

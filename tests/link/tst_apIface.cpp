@@ -302,6 +302,17 @@ void tst_apIface::globalsFromTheProcessor()
     QCOMPARE(o.probe.globals->bool_value(0x8002), uint8_t(1));
     QCOMPARE(o.probe.globals->bool_value(0x8021), uint8_t(0));
     QCOMPARE(o.probe.globalsFromProcessor(), 3); // every change with origin 3; 0x9999 skipped
+
+    // A global of the panel not yet sent stays, as a channel's value does (settingsForAChannel).
+    o.probe.globals->set_int(0x8000, 0x0BADCAFEu, tcOrigin::Panel);
+    o.probe.globalsDirty.mark(0x8000);
+    o.feed(valueList(GLOBALS_MSG, 0, {{0x8000, 0xCAFEF00Du}, {0x8002, 0}}));
+    QCOMPARE(o.probe.globals->int_value(0x8000), 0x0BADCAFEu);
+    QCOMPARE(o.probe.globals->bool_value(0x8002), uint8_t(0));
+    QVERIFY(o.probe.globalsDirty.is_marked(0x8000));
+    o.probe.globalsDirty.unmark(0x8000);
+    o.feed(valueList(GLOBALS_MSG, 0, {{0x8000, 0xCAFEF00Du}}));
+    QCOMPARE(o.probe.globals->int_value(0x8000), 0xCAFEF00Du);
 }
 
 void tst_apIface::settingsForAChannel()
