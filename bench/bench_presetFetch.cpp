@@ -6,7 +6,8 @@
 //
 // Printed per pair: wall time of each, the panel's CPU time (all its threads) and its share of
 // the wall time, the bare client's CPU time; then the medians with their ranges, and the median
-// of the pairs' wall ratios (goal 5) and of the panel's CPU/wall (goal 0.2).
+// of the pairs' wall ratios (goal 5) and of the panel's CPU/wall (goal 0.2), the bare client's
+// CPU/wall and the CPU time per preset of each.
 //
 // Usage: bench_presetFetch [pairs]   (7 by default; q9sim is taken from the build folder)
 
@@ -342,6 +343,17 @@ int main(int argc, char **argv)
                 high(ratios));
     std::printf("panel CPU/wall %6.2f    (pairs %.2f to %.2f; goal 0.2)\n", median(share),
                 low(share), high(share));
+    // What a client that does nothing but send and read costs on this loopback: a floor for
+    // the panel's share, since both wait on the same round trips.
+    std::vector<double> bareShare;
+    for (size_t i = 0; i < bareWall.size(); ++i) {
+        bareShare.push_back(bareCpu[i] / bareWall[i]);
+    }
+    std::printf("bare CPU/wall  %6.2f    (pairs %.2f to %.2f)\n", median(bareShare),
+                low(bareShare), high(bareShare));
+    std::printf("CPU per preset: panel %.1f us, bare client %.1f us\n",
+                median(panelCpu) * 1e3 / tcPresetTable::SlotCount,
+                median(bareCpu) * 1e3 / tcPresetTable::SlotCount);
 
     g_iface.store(nullptr);
     iface.reset();
