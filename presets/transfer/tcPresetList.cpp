@@ -7,3 +7,10 @@ void tcPresetList::append(const PSET_SUMMARY &summary, const tcSettings &setting
     copy_settings(&entry->settings, &settings, 0);
     m_entries.push_back(std::move(entry));
 }
+
+void tcPresetList::append(std::unique_ptr<Entry> entry)
+{
+    if (entry) {
+        m_entries.push_back(std::move(entry));
+    }
+}

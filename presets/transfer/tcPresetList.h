@@ -25,6 +25,9 @@ public:
     // A new entry: a constructed summary overwritten by the record copy of the given one (so
     // reserved3, reserved4 and the blocks stay zero), and settings copied with filter flags 0.
     void append(const PSET_SUMMARY &summary, const tcSettings &settings);
+    // Takes an entry filled by the caller (a preset fetched straight into it, which spares
+    // building and copying a second set of settings per preset); none is ignored.
+    void append(std::unique_ptr<Entry> entry);
     int count() const { return int(m_entries.size()); }
     bool isEmpty() const { return m_entries.empty(); }
     // 0-based.

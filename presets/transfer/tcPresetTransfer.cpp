@@ -556,16 +556,18 @@ int tcPresetTransfer::pset_fetch_list(QWidget *pane, const QList<int> &slotList,
             continue;
         }
         progress.progress(w.index, n, QString::fromLatin1(before.name_text().c_str()));
-        SETTINGS fetched;
+        // Fetched straight into the entry the list will hold.
+        auto entry = std::make_unique<tcPresetList::Entry>();
         tcWaitEnd end = tcWaitEnd::Answered;
-        const int result = grab(nullptr, slot, &fetched, &end);
+        const int result = grab(nullptr, slot, &entry->settings, &end);
         if (end == tcWaitEnd::Abandoned) {
             return -1; // the shared objects are gone
         }
         if (result == 0) {
             // The summary as it is now, unless the slot was emptied while it travelled.
             const PSET_SUMMARY now = m_context.table->entry(slot);
-            list.append(now.used ? now : before, fetched);
+            entry->summary.copy_from(now.used ? now : before);
+            list.append(std::move(entry));
         } else {
             failure = end;
             missing.append(presetLabel(slot, before));
