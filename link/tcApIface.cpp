@@ -7,6 +7,7 @@
 #include "tcLogMessage.h"
 #include "tcMeterSink.h"
 #include "tcMsgIds.h"
+#include "tcMutex.h"
 #include "tcParamValue.h"
 #include "tcPresetGrabber.h"
 #include "tcPresetPusher.h"
@@ -17,6 +18,7 @@
 #include <QDebug>
 
 #include <cstring>
+#include <optional>
 
 namespace {
 // Fixed lengths of the received messages; a shorter frame lacks fields its handler needs and is
@@ -182,8 +184,18 @@ int tcApIface::send_channel_values(int channel)
     const tcParamCatalogue &catalogue = tcParamCatalogue::settings();
     for (int i = 0; i < catalogue.count(); ++i) {
         const uint16_t id = catalogue.at(i).id;
-        if (dirty->take_mark(uint16_t(channel), id)) {
-            writer.add(param_value_of(*settings, id));
+        // The mark and the value in one hold of the container's lock (a report applied in
+        // between would go out in place of the panel's value, see handle_settings); the frame
+        // may be sent by add(), which must not hold the lock the worker thread needs.
+        std::optional<PARAM_VALUE> value;
+        {
+            tcMutexLocker hold(settings->family_lock());
+            if (dirty->take_mark(uint16_t(channel), id)) {
+                value = param_value_of(*settings, id);
+            }
+        }
+        if (value) {
+            writer.add(*value);
         }
     }
     return writer.finish();
@@ -198,8 +210,15 @@ int tcApIface::send_global_values(tcGlobalsDirty &dirty)
     const tcParamCatalogue &catalogue = tcParamCatalogue::globals();
     for (int i = 0; i < catalogue.count(); ++i) {
         const uint16_t id = catalogue.at(i).id;
-        if (dirty.take_mark(id)) {
-            writer.add(param_value_of(*m_model.globals, id));
+        std::optional<PARAM_VALUE> value; // as in send_channel_values
+        {
+            tcMutexLocker hold(m_model.globals->family_lock());
+            if (dirty.take_mark(id)) {
+                value = param_value_of(*m_model.globals, id);
+            }
+        }
+        if (value) {
+            writer.add(*value);
         }
     }
     return writer.finish();
@@ -288,6 +307,7 @@ void tcApIface::handle_globals(const tcFrameView &frame)
     for (int i = 0; i < count; ++i) {
         const uint8_t *item = frame.data() + tcValueList::ItemsOffset + i * PARAM_VALUE::WireSize;
         // As for a channel's values: a global of this panel still waiting to be sent wins.
+        tcMutexLocker hold(m_model.globals->family_lock());
         if (unsent && unsent->is_marked(PARAM_VALUE::read_wire(item).id)) {
             continue;
         }
@@ -334,6 +354,10 @@ void tcApIface::handle_settings(const tcFrameView &frame)
         // A value of this panel still waiting to be sent wins over the processor's report,
         // which is older than it (typically the echo of the panel's value before): the send
         // that follows sets the processor, and the processor's report of it comes after.
+        // The look and the apply are one hold of the container's lock, which the panel's own
+        // change holds while it sets the value and marks it to be sent, so neither slips
+        // between the other's steps.
+        tcMutexLocker hold(settings->family_lock());
         if (unsent && unsent->is_marked(channel, PARAM_VALUE::read_wire(item).id)) {
             continue;
         }
