@@ -12,6 +12,7 @@
 #include "tcPresetTransfer.h"
 #include "tcSettings.h"
 #include "tcSnapshotCompare.h"
+#include "tcSyncQuestion.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -404,23 +405,7 @@ int tcSnapshotWork::restore(const tcSnapshot &snapshot, const tcRestoreChoice &c
                 (wanted ? on : off) << QStringLiteral("Mic %1").arg(c + 1);
             }
         }
-        bool phantom = true;
-        if (!on.isEmpty() || !off.isEmpty()) {
-            QStringList what;
-            if (!on.isEmpty()) {
-                what << QStringLiteral("enable phantom power on %1").arg(on.join(", "));
-            }
-            if (!off.isEmpty()) {
-                what << QStringLiteral("disable phantom power on %1").arg(off.join(", "));
-            }
-            QMessageBox box(QMessageBox::Question, QStringLiteral("Set Phantom Power"),
-                            QStringLiteral("Are you sure you wish to %1?\n\n This change will take "
-                                           "a few seconds to apply")
-                                .arg(what.join(QStringLiteral(" and "))),
-                            QMessageBox::Ok | QMessageBox::Cancel, parentWidget());
-            box.setDefaultButton(QMessageBox::Cancel);
-            phantom = box.exec() == QMessageBox::Ok;
-        }
+        const bool phantom = tcAskPhantomPower(parentWidget(), on, off);
         for (int i = 0; i < catalogue.count(); ++i) {
             const uint16_t id = catalogue.at(i).id;
             const bool isPhantom =

@@ -3,6 +3,7 @@
 #include "tcGlobalsDirty.h"
 #include "tcLiveSettings.h"
 #include "tcLiveSettingsDirty.h"
+#include "tcParamCatalogue.h"
 #include "tcParamValue.h"
 #include "tcSettings.h"
 
@@ -237,6 +238,27 @@ void tcOfflineEdits::settleTick()
     ask();
 }
 
+void tcOfflineEdits::askPhantomPower(std::vector<tcDifference> &chosen) const
+{
+    // Phantom power set off line may go out long after: the microphone on the input may not be
+    // the one it was set for. It is asked about again as the switch asks; refused, it is not
+    // sent and the processor keeps its own.
+    QStringList on;
+    QStringList off;
+    const auto isPhantom = [](const tcDifference &d) {
+        return d.channel == tcDifference::Globals && d.id >= tcParamId::PhantomPowerA &&
+               d.id < tcParamId::PhantomPowerA + 4;
+    };
+    for (const tcDifference &d : chosen) {
+        if (isPhantom(d)) {
+            (d.left != 0 ? on : off) << tcDifferenceText::channel(d.channel, d.id);
+        }
+    }
+    if (!tcAskPhantomPower(m_context.dialogParent, on, off)) {
+        std::erase_if(chosen, isPhantom);
+    }
+}
+
 tcSyncChoice tcOfflineEdits::ask()
 {
     m_settle->stop();
@@ -258,6 +280,9 @@ tcSyncChoice tcOfflineEdits::ask()
     m_asking = true;
     std::vector<tcDifference> chosen;
     const tcSyncChoice choice = tcAskSync(m_context.dialogParent, m_device, differences, chosen);
+    if (choice != tcSyncChoice::Postpone && m_context.connected && m_context.connected()) {
+        askPhantomPower(chosen);
+    }
     m_asking = false;
     const bool stillConnected = m_context.connected && m_context.connected();
     m_syncing = false;

@@ -100,6 +100,8 @@ signals:
 
 private:
     void settleTick();
+    // Asks before phantom power among the chosen edits is switched; refused, it leaves them.
+    void askPhantomPower(std::vector<tcDifference> &chosen) const;
     void save();
     void changed();
     // Shows every held value in the live state without marking it.

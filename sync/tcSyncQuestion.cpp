@@ -73,3 +73,24 @@ tcSyncChoice tcAskSync(QWidget *parent, const QString &device,
         // Cancelled: back to the question, nothing decided.
     }
 }
+
+bool tcAskPhantomPower(QWidget *parent, const QStringList &on, const QStringList &off)
+{
+    if (on.isEmpty() && off.isEmpty()) {
+        return true;
+    }
+    QStringList what;
+    if (!on.isEmpty()) {
+        what << QStringLiteral("enable phantom power on %1").arg(on.join(", "));
+    }
+    if (!off.isEmpty()) {
+        what << QStringLiteral("disable phantom power on %1").arg(off.join(", "));
+    }
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Set Phantom Power"),
+                    QStringLiteral("Are you sure you wish to %1?\n\n This change will take a few "
+                                   "seconds to apply")
+                        .arg(what.join(QStringLiteral(" and "))),
+                    QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}

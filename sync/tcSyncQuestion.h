@@ -3,6 +3,7 @@
 #include "tcDifference.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -20,6 +21,11 @@ enum class tcSyncChoice { SendMine, KeepProcessor, Postpone };
 tcSyncChoice tcAskSync(QWidget *parent, const QString &device,
                        const std::vector<tcDifference> &differences,
                        std::vector<tcDifference> &chosen);
+
+// The question asked before phantom power is switched on several channels at once (edits made
+// off line sent, a snapshot restored), as the 48 V switch asks for one: on and off name the
+// channels ("Mic 1"). True for Ok, and without asking when both are empty; Cancel is the default.
+bool tcAskPhantomPower(QWidget *parent, const QStringList &on, const QStringList &off);
 
 namespace tcSyncText {
 inline constexpr const char *Title = "Changes not sent";

@@ -87,6 +87,8 @@ private slots:
     void eachAnswerDoesWhatItSays_data();
     void eachAnswerDoesWhatItSays();
     void differencesTableSendsOnlyTheCheckedRows();
+    void phantomPowerIsAskedAgainBeforeItIsSent_data();
+    void phantomPowerIsAskedAgainBeforeItIsSent();
     void heldEditsComeBackAfterARestart();
     void linkLostDuringTheQuestionKeepsEverything();
     void editSentLaterReplacesTheHeldOne();
@@ -246,6 +248,52 @@ void tst_OfflineEdits::differencesTableSendsOnlyTheCheckedRows()
     QCOMPARE(model.live->settings(0)->value(InputGain), 42.0f);
     QCOMPARE(model.live->settings(2)->value(Ratio), 2.0f);
     QCOMPARE(model.sends, 1);
+    QVERIFY(edits.pending().isEmpty());
+}
+
+void tst_OfflineEdits::phantomPowerIsAskedAgainBeforeItIsSent_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("ok") << QString("OK");
+    QTest::newRow("cancel") << QString("Cancel");
+}
+
+// Phantom power switched off line goes out only after the switch's question, asked again when
+// it is sent: the microphone may have changed since. Refused, the rest still goes.
+void tst_OfflineEdits::phantomPowerIsAskedAgainBeforeItIsSent()
+{
+    QFETCH(QString, answer);
+    Model model;
+    tcOfflineEdits edits(model.context(m_dir->path()));
+    edits.setDevice("Sim");
+    model.live->settings(0)->set_value(InputGain, 42.0f, 2);
+    model.globals->set_bool(PhantomA, 1, 2);
+    edits.holdAll();
+    model.connected = true;
+    model.live->settings(0)->set_value(InputGain, 0.0f, 3);
+    model.globals->set_bool(PhantomA, 0, 3);
+    model.globalsDirty.unmark(PhantomA);
+
+    QString asked;
+    onNextModal([&](QWidget *modal) {
+        buttonWithText(modal, tcSyncText::SendMine)->click();
+        onNextModal([&](QWidget *question) {
+            auto *box = qobject_cast<QMessageBox *>(question);
+            QVERIFY(box);
+            asked = box->windowTitle() + "|" + box->text();
+            QCOMPARE(box->defaultButton(), box->button(QMessageBox::Cancel));
+            buttonWithText(box, answer)->click();
+        });
+    });
+    QCOMPARE(edits.ask(), tcSyncChoice::SendMine);
+    QVERIFY2(asked.startsWith("Set Phantom Power|Are you sure you wish to enable phantom power "
+                              "on Mic 1?"),
+             qPrintable(asked));
+    const bool ok = answer == "OK";
+    QCOMPARE(model.globals->bool_value(PhantomA), uint8_t(ok ? 1 : 0));
+    QCOMPARE(model.globalsDirty.is_marked(PhantomA), ok ? 1 : 0);
+    QCOMPARE(model.live->settings(0)->value(InputGain), 42.0f); // sent either way
+    QCOMPARE(model.dirty.is_marked(0, InputGain), 1);
     QVERIFY(edits.pending().isEmpty());
 }
 
