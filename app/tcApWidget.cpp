@@ -296,6 +296,8 @@ void tcApWidget::connectMainGroup()
     connect(group, &tcControlGroupMain::sig_device_dlg, this, &tcApWidget::slot_device_dlg, q);
     // Direct: the preset name changes with the channel, not at the next second's check.
     connect(group, &tcControlGroupMain::sig_channel_viewed, m_presets, &tcPresetFlows::checkPreset);
+    connect(group, &tcControlGroupMain::sig_channel_viewed, m_offline,
+            &tcOfflineFlows::showSnapshotPreset);
     m_texts->showAll();
 }
 

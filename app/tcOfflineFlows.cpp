@@ -10,6 +10,7 @@
 #include "tcLiveSettingsDirty.h"
 #include "tcParamCatalogue.h"
 #include "tcParamContainer.h"
+#include "tcSnapshot.h"
 #include "tcStatusTexts.h"
 
 #include <QDir>
@@ -199,7 +200,24 @@ void tcOfflineFlows::showNote()
         shown ? QStringLiteral("Snapshot: %1").arg(m_snapshots->currentName()) : QString());
     const int count = m_edits ? m_edits->count() : 0;
     m_context.texts->setStatusNote(count > 0 ? tcPendingEdits::countText(count) : QString());
+    showSnapshotPreset();
     if (tcControlGroupMain *front = m_context.front()) {
         front->refresh_all();
     }
+}
+
+void tcOfflineFlows::showSnapshotPreset()
+{
+    const tcSnapshot *snapshot = m_snapshots && m_snapshots->isShown() ? m_snapshots->current()
+                                                                      : nullptr;
+    if (!snapshot || !m_context.live) {
+        m_context.texts->setPresetInstead(QString());
+        return;
+    }
+    const int channel = m_context.live->viewed_channel();
+    const QByteArray name = channel >= 0 && channel < tcSnapshot::ChannelCount
+                                ? snapshot->channels[size_t(channel)].preset
+                                : QByteArray();
+    m_context.texts->setPresetInstead(name.isEmpty() ? tcStatusTexts::noText()
+                                                     : QString::fromLatin1(name));
 }

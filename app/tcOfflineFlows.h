@@ -62,6 +62,9 @@ public:
     void onLineChosen(bool on);
     // Teardown: marks whose send never ran are kept for the next start.
     void shutDown();
+    // With a snapshot shown, the preset display names the preset the viewed channel came from
+    // in the snapshot instead of the processor's.
+    void showSnapshotPreset();
 
 private:
     // The router's hold: edits on a snapshot shown change it, edits the processor cannot take

@@ -71,12 +71,26 @@ void tcStatusTexts::setDevice(const QString &text, int attribute)
 
 void tcStatusTexts::setPreset(const QString &text, int attribute)
 {
-    if (!assign(m_preset, text, attribute)) {
+    m_processorPreset = {text, attribute};
+    showPreset();
+}
+
+void tcStatusTexts::setPresetInstead(const QString &text)
+{
+    m_presetInstead = text;
+    showPreset();
+}
+
+void tcStatusTexts::showPreset()
+{
+    const Text shown =
+        m_presetInstead.isEmpty() ? m_processorPreset : Text{m_presetInstead, Plain};
+    if (!assign(m_preset, shown.text, shown.attribute)) {
         return;
     }
     if (tcControlGroupMain *group = m_front()) {
-        group->set_display_text(tcCtl::StatPreset, text);
-        group->set_display_state(tcCtl::StatPreset, attribute);
+        group->set_display_text(tcCtl::StatPreset, shown.text);
+        group->set_display_state(tcCtl::StatPreset, shown.attribute);
     }
     emit sig_changed();
 }

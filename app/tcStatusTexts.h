@@ -31,7 +31,10 @@ public:
     void setStatusNote(const QString &note);
     void setStatusInstead(const QString &text);
     void setDevice(const QString &text, int attribute);
+    // The viewed channel's preset on the processor; while the panel shows something other
+    // than the unit, a plain text in its place (a snapshot's preset). Empty: none.
     void setPreset(const QString &text, int attribute);
+    void setPresetInstead(const QString &text);
     void setOnLineSwitch(bool on);
 
     // The status line as shown, and the link's status alone.
@@ -61,6 +64,7 @@ private:
     // False when nothing changes.
     static bool assign(Text &text, const QString &value, int attribute);
     void showStatus();
+    void showPreset();
 
     std::function<tcControlGroupMain *()> m_front;
     Text m_link{QStringLiteral("OffLine "), Plain};
@@ -68,6 +72,8 @@ private:
     QString m_instead;
     Text m_status = m_link; // what the status line shows
     Text m_device{noText(), Plain};
-    Text m_preset{noText(), Plain};
+    Text m_processorPreset{noText(), Plain};
+    QString m_presetInstead;
+    Text m_preset = m_processorPreset; // what the preset display shows
     bool m_onLine = false;
 };

@@ -250,6 +250,14 @@ void tst_Collaborators::statusTextsReportOnlyChanges()
     texts.setStatusNote(QString());
     QCOMPARE(texts.status(), QStringLiteral("Offline"));
     QCOMPARE(status.count(), 6);
+
+    // The preset display the same way: the processor's preset given meanwhile shows after.
+    texts.setPresetInstead(QStringLiteral("Announcer Warm"));
+    texts.setPreset(tcStatusTexts::noText(), tcStatusTexts::Plain);
+    QCOMPARE(texts.preset(), QStringLiteral("Announcer Warm"));
+    QCOMPARE(texts.presetAttribute(), int(tcStatusTexts::Plain));
+    texts.setPresetInstead(QString());
+    QCOMPARE(texts.preset(), tcStatusTexts::noText());
 }
 
 void tst_Collaborators::lifecycleRefusesWhatItCannotReach_data()

@@ -197,6 +197,13 @@ void tst_SnapshotsOnUnit::shownSnapshotIsEditableAndSavableOffLine()
     const int framesBefore = m_sim->stats().count(0x4000);
     QCOMPARE(work->open(path), 0);
     QTRY_COMPARE(m_sim->session_count(), 0);
+    // The preset display names the preset each viewed channel came from in the snapshot.
+    for (int channel : {0, 2}) {
+        window->slot_view_channel(channel);
+        const QByteArray preset = work->current()->channels[size_t(channel)].preset;
+        QVERIFY(!preset.isEmpty());
+        QTRY_COMPARE(window->presetText(), QString::fromLatin1(preset));
+    }
     // Prepared at home: an edit changes the snapshot, is neither sent nor held for the unit.
     window->liveSettings()->settings(1)->set_value(Ratio, 6.0f, 2);
     QTRY_VERIFY(work->edited());
