@@ -122,6 +122,12 @@ int tcSkinHost::load(const QString &name, bool isPack, bool builtIn)
     m_bench = bench.get();
     m_builtIn = builtIn;
     window->setBench(std::move(bench));
+    if (isPack && !builtIn) {
+        // The unpacked files never change under their folder's name, so their decoded pixels
+        // can be kept with them.
+        m_bench->pictures().setCache(
+            folder, QDir(folder).filePath(QLatin1String(tcSkinUnpacker::DecodedFolderName)));
+    }
     m_bench->attach(window);
     m_bench->setSettingsStore(m_context.store);
     m_bench->setAnimationRequest([this] { startAnimation(); });

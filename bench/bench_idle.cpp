@@ -5,7 +5,9 @@
 //                      standard error with Q9_REPORT_FIRST_FRAME set), the default skin pack,
 //                      on line with q9sim; under the current platform (xcb with DISPLAY set)
 //                      and offscreen. A warm start: one start of each is made first and not
-//                      counted (the program's first start in a new data folder is shown apart);
+//                      counted. The program's first start in a new data folder (its skin pack
+//                      unpacked and its pictures decoded afresh) is timed in each pair as well
+//                      and shown apart, against the same empty-window starts;
 //   memory             peak resident memory (VmHWM) 10 s after the start;
 //   on line, meters    from 10 s after the start, CPU time and wake-ups per second while the
 //                      default skin's meters move with the simulated signals;
@@ -155,6 +157,8 @@ struct Program
     QStringList arguments;
     QProcessEnvironment environment;
     QString workingDirectory;
+    // Removed before each start when set: every start is then the first in its data folder.
+    QString freshData;
 };
 
 struct Run
@@ -177,6 +181,9 @@ Run runOnce(const Program &program, bool measureIdle, int idleSeconds)
     process.setWorkingDirectory(program.workingDirectory);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setReadChannel(QProcess::StandardError);
+    if (!program.freshData.isEmpty()) {
+        QDir(program.freshData).removeRecursively();
+    }
     QElapsedTimer clock;
     clock.start();
     process.start(program.path, program.arguments);
@@ -347,12 +354,15 @@ int main(int argc, char *argv[])
         QProcessEnvironment baseEnvironment = QProcessEnvironment::systemEnvironment();
         baseEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), on.name);
         const Program base = emptyWindow(baseEnvironment);
+        Program fresh = mine;
+        fresh.arguments[1] = dir.filePath(QStringLiteral("fresh-data"));
+        fresh.freshData = fresh.arguments[1];
         // Warm-up, not counted: the program's first start in its data folder, and the empty
         // window's first start (its libraries into the page cache).
-        const Run first = runOnce(mine, false, 0);
+        runOnce(mine, false, 0);
         runOnce(base, false, 0);
-        std::vector<double> startMine, startBase, peakMine, peakBase, cpuMine, cpuBase, wakeMine,
-            wakeBase, involMine, involBase;
+        std::vector<double> startMine, startBase, startFresh, peakMine, peakBase, cpuMine, cpuBase,
+            wakeMine, wakeBase, involMine, involBase;
         std::map<QString, std::vector<double>> threadsMine, threadsBase;
         for (int pair = 0; pair < pairs; ++pair) {
             Run a, b;
@@ -373,6 +383,14 @@ int main(int argc, char *argv[])
             }
             startMine.push_back(a.firstFrameMs);
             startBase.push_back(b.firstFrameMs);
+            const Run f = runOnce(fresh, false, 0);
+            if (f.firstFrameMs < 0) {
+                std::fprintf(stderr, "bench_idle: a first start on %s failed\n",
+                             qPrintable(on.name));
+                allGood = false;
+            } else {
+                startFresh.push_back(f.firstFrameMs);
+            }
             if (on.idle) {
                 peakMine.push_back(a.memory.peakMb);
                 peakBase.push_back(b.memory.peakMb);
@@ -392,8 +410,9 @@ int main(int argc, char *argv[])
         }
         const QByteArray title = QStringLiteral("start-up, %1").arg(on.name).toLocal8Bit();
         printRow(title.constData(), "ms", startMine, startBase);
-        std::printf("%-34s %8.1f ms (the first start in a new data folder)\n", "",
-                    first.firstFrameMs);
+        const QByteArray freshTitle =
+            QStringLiteral("start-up, %1, first in its data").arg(on.name).toLocal8Bit();
+        printRow(freshTitle.constData(), "ms", startFresh, startBase);
         if (on.idle) {
             printRow("peak memory 10 s after start", "MB", peakMine, peakBase);
             printRow("on line, meters: CPU", "ms/s", cpuMine, cpuBase);

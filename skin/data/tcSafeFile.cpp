@@ -154,8 +154,8 @@ bool tcSafeFile::commit()
         cancel();
         return false;
     }
-    tcSafeFileBatch *batch = currentBatch;
-    if (!batch && ::fsync(m_fd) != 0) {
+    tcSafeFileBatch *batch = m_durable ? currentBatch : nullptr;
+    if (m_durable && !batch && ::fsync(m_fd) != 0) {
         fail(QStringLiteral("Cannot write"), errno);
         cancel();
         return false;
@@ -183,7 +183,7 @@ bool tcSafeFile::commit()
     m_temporary.clear();
     if (batch) {
         batch->note(folderOf(target));
-    } else {
+    } else if (m_durable) {
         syncFolder(target);
     }
     return true;

@@ -44,6 +44,10 @@ public:
     // Drops the new file; the old one stays.
     void cancel();
 
+    // A file that can be rebuilt from others (a cache) need not survive a power loss: it is
+    // still replaced whole or not at all, but without waiting for the disk. Set before commit().
+    void setDurable(bool on) { m_durable = on; }
+
     bool isOpen() const { return m_fd >= 0; }
     const QString &path() const { return m_path; }
     // What went wrong, for logs and message boxes; empty while nothing did.
@@ -66,6 +70,7 @@ private:
     QByteArray m_temporary;
     int m_fd = -1;
     bool m_failed = false;
+    bool m_durable = true;
     QString m_error;
     QString m_reason;
 };

@@ -15,6 +15,9 @@ public:
     // Unpacked packs kept in the cache: the ones in use and a few recent ones, so that going
     // back and forth between skins does not unpack each time.
     static constexpr int CachedPacks = 4;
+    // Inside a pack's folder in the cache: its pictures' decoded pixels (see
+    // tcPictureStore::setCache), kept and removed with the files they were decoded from.
+    static constexpr const char *DecodedFolderName = ".decoded";
 
     // 0, or -1 with errorText() set. A pack whose entries end early still counts as unpacked;
     // a file that cannot be written (a full disk) fails the unpack, with the system's reason.
