@@ -1,5 +1,6 @@
 #include "tcPictureStore.h"
 
+#include "tcPictureMemory.h"
 #include "tcRegularFile.h"
 #include "tcSafeFile.h"
 
@@ -141,6 +142,25 @@ bool isOpaque(const QImage &picture)
     return true;
 }
 
+// The memory of every store's pictures (decoding and reading happen on the user interface thread).
+tcPictureMemory &pictureMemory()
+{
+    static tcPictureMemory memory;
+    return memory;
+}
+
+// An ARGB32 picture made premultiplied in place, pixel for pixel as QImage converts it.
+void premultiply(QImage &picture)
+{
+    for (int row = 0; row < picture.height(); ++row) {
+        auto *pixel = reinterpret_cast<QRgb *>(picture.scanLine(row));
+        for (int column = 0; column < picture.width(); ++column) {
+            pixel[column] = qPremultiply(pixel[column]);
+        }
+    }
+    picture.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 QString keyOf(const QString &path, bool hasTransparent, QRgb transparent)
 {
     return hasTransparent ? path + QLatin1Char('\n') + QString::number(transparent & 0x00FFFFFF, 16)
@@ -228,7 +248,7 @@ QImage tcPictureStore::readCached(const QString &path, QSize size, qint64 source
         header.sourceSize != quint64(sourceSize) || header.sourceTime != sourceTime) {
         return {};
     }
-    QImage picture(size, QImage::Format(header.format));
+    QImage picture = pictureMemory().allocate(size, QImage::Format(header.format));
     if (picture.isNull() || quint64(picture.bytesPerLine()) != rowBytes ||
         quint64(picture.sizeInBytes()) != header.pixelBytes ||
         !readFully(fd, reinterpret_cast<char *>(picture.bits()), qint64(header.pixelBytes))) {
@@ -429,7 +449,15 @@ QImage tcPictureStore::decode(const QString &path, bool hasTransparent, QRgb tra
         !withinBudget(qint64(announced.width()) * announced.height(), problem)) {
         return {};
     }
+    // Decoded straight into the picture's final memory when the reader's format is one of the
+    // two drawn directly or their unpremultiplied form: the reader then fills the given picture
+    // instead of making its own, and the conversion below happens in place.
     QImage picture;
+    const QImage::Format native = reader.imageFormat();
+    if (announced.isValid() && (native == QImage::Format_RGB32 || native == QImage::Format_ARGB32 ||
+                                native == QImage::Format_ARGB32_Premultiplied)) {
+        picture = pictureMemory().allocate(announced, native);
+    }
     if (!reader.read(&picture) || picture.width() <= 0 || picture.height() <= 0) {
         return {};
     }
@@ -442,7 +470,12 @@ QImage tcPictureStore::decode(const QString &path, bool hasTransparent, QRgb tra
         return {};
     }
     if (hasTransparent) {
-        picture.convertTo(QImage::Format_ARGB32);
+        if (picture.format() == QImage::Format_RGB32) {
+            // Its alpha bytes are all 255 already.
+            picture.reinterpretAsFormat(QImage::Format_ARGB32);
+        } else {
+            picture.convertTo(QImage::Format_ARGB32);
+        }
         const QRgb key = transparent & 0x00FFFFFF;
         for (int row = 0; row < picture.height(); ++row) {
             auto *pixel = reinterpret_cast<QRgb *>(picture.scanLine(row));
@@ -457,8 +490,13 @@ QImage tcPictureStore::decode(const QString &path, bool hasTransparent, QRgb tra
     // place, so that a large picture is not held twice while it is converted. A picture with an
     // alpha channel but no transparent pixel (a background saved with alpha) is drawn as an
     // opaque one: copied rather than blended, at start-up and under every meter repaint.
-    picture.convertTo(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                : QImage::Format_RGB32);
+    if (picture.format() == QImage::Format_ARGB32) {
+        // Premultiplied here: QImage converts only the pixels it allocated itself in place.
+        premultiply(picture);
+    } else {
+        picture.convertTo(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                    : QImage::Format_RGB32);
+    }
     if (picture.format() == QImage::Format_ARGB32_Premultiplied && isOpaque(picture)) {
         picture.reinterpretAsFormat(QImage::Format_RGB32);
     }
@@ -472,6 +510,8 @@ void tcPictureStore::clear()
 {
     m_pendingWrites.clear();
     m_pictures.clear();
+    // The pictures still in use keep their blocks; a new skin starts a block of its own.
+    pictureMemory().release();
     m_announced.clear();
     m_used = 0;
     m_overBudget = false;

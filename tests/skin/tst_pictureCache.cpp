@@ -1,3 +1,4 @@
+#include "tcPictureMemory.h"
 #include "tcPictureStore.h"
 
 #include <QDir>
@@ -6,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -24,6 +28,7 @@ private slots:
     void badFileIsIgnoredAndRebuilt_data();
     void badFileIsIgnoredAndRebuilt();
     void pictureOutsideThePackIsNotCached();
+    void picturesShareBlocksAndOutliveThem();
 
 private:
     struct Load
@@ -130,13 +135,29 @@ void tst_PictureCache::cachedPictureEqualsDecoded()
     const QRgb key = qRgb(255, 0, 255);
     const QString cachedPath = QDir(cacheFolder()).filePath(cached);
 
+    // What QImage itself makes of the file, converted to the formats the raster engine draws.
+    QImage reference(m_dir->filePath(file));
+    if (hasTransparent) {
+        reference.convertTo(QImage::Format_ARGB32);
+        for (int y = 0; y < reference.height(); ++y) {
+            for (int x = 0; x < reference.width(); ++x) {
+                if ((reference.pixel(x, y) & 0x00FFFFFF) == (key & 0x00FFFFFF)) {
+                    reference.setPixel(x, y, 0);
+                }
+            }
+        }
+    }
+    reference.convertTo(reference.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                    : QImage::Format_RGB32);
+
     // Without a cache: what the program decodes.
     tcPictureStore plain;
     QString problem;
     const QString path = m_dir->filePath(file);
     plain.announce(path, hasTransparent, key, &problem);
     const QImage decoded = plain.picture(path, hasTransparent, key, &problem);
-    QVERIFY(!decoded.isNull());
+    QCOMPARE(decoded.format(), reference.format());
+    QCOMPARE(decoded, reference);
 
     {
         // The first start decodes, and writes only once the event that drew the picture is over.
@@ -264,6 +285,34 @@ void tst_PictureCache::pictureOutsideThePackIsNotCached()
     QVERIFY(!store.picture(path, false, 0, &problem).isNull());
     store.finishCacheWrites();
     QVERIFY(!QFile::exists(cacheFolder()));
+}
+
+void tst_PictureCache::picturesShareBlocksAndOutliveThem()
+{
+    // Pictures of every size class: a full block, several to a block, one larger than a block,
+    // and small ones from the heap.
+    const QList<QSize> sizes{QSize(512, 1024), QSize(300, 200), QSize(64, 64),
+                             QSize(900, 700),  QSize(10, 10),   QSize(128, 128)};
+    std::vector<QImage> pictures;
+    {
+        tcPictureMemory memory;
+        for (int i = 0; i < sizes.size(); ++i) {
+            QImage picture = memory.allocate(sizes[i], QImage::Format_ARGB32_Premultiplied);
+            QCOMPARE(picture.size(), sizes[i]);
+            QCOMPARE(picture.format(), QImage::Format_ARGB32_Premultiplied);
+            picture.fill(qRgba(i, 2 * i, 3 * i, 255));
+            pictures.push_back(picture);
+        }
+    }
+    for (int i = 0; i < int(pictures.size()); ++i) {
+        const QImage &picture = pictures[size_t(i)];
+        const QRgb colour = qRgba(i, 2 * i, 3 * i, 255);
+        QCOMPARE(picture.pixel(0, 0), colour);
+        QCOMPARE(picture.pixel(picture.width() - 1, picture.height() - 1), colour);
+    }
+    // The last picture of a block may go on another thread, as the cache writer's copies do.
+    std::thread elsewhere([moved = std::move(pictures)]() mutable { moved.clear(); });
+    elsewhere.join();
 }
 
 QTEST_GUILESS_MAIN(tst_PictureCache)
