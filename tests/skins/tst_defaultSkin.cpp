@@ -12,9 +12,11 @@
 #include "tcZR5Bench.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
 #include <QtTest>
 
 #include <algorithm>
@@ -180,6 +182,7 @@ private slots:
     void skinStyleSheetShipsWithTheSkin();
     void dialogButtonsShowTheirWholeText_data();
     void dialogButtonsShowTheirWholeText();
+    void fileDialogToolButtonsShowTheirIcons();
 
 private:
     std::unique_ptr<QuietBench> load(double scale);
@@ -416,6 +419,35 @@ void tst_DefaultSkin::dialogButtonsShowTheirWholeText()
                                     .arg(button->sizeHint().width())));
         }
         QVERIFY(shown >= 2);
+    }
+    qApp->setStyleSheet(QString());
+}
+
+void tst_DefaultSkin::fileDialogToolButtonsShowTheirIcons()
+{
+    // The padding of word buttons left the file dialog's small tool buttons no room: they
+    // stood empty.
+    qApp->setStyleSheet(QStringLiteral("file:///") + m_folder + QStringLiteral("/skin.qss"));
+    {
+        QFileDialog dialog(nullptr, QStringLiteral("Open"), m_dir.path());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        int shown = 0;
+        for (QToolButton *button : dialog.findChildren<QToolButton *>()) {
+            if (!button->isVisible() || button->icon().isNull()) {
+                continue;
+            }
+            ++shown;
+            // Its icon drawn: the button looks different without it.
+            const QImage withIcon = button->grab().toImage();
+            const QIcon icon = button->icon();
+            button->setIcon(QIcon());
+            const QImage without = button->grab().toImage();
+            button->setIcon(icon);
+            QVERIFY2(withIcon != without, qPrintable(button->objectName()));
+        }
+        QVERIFY(shown >= 4);
     }
     qApp->setStyleSheet(QString());
 }
