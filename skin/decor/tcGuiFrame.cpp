@@ -118,31 +118,42 @@ void tcGuiFrame::paintAt(QPainter &painter, int dx, int dy)
     if (m_image) {
         m_image->drawScaled(painter, QRect(m_x + dx, m_y + dy, m_width, m_height));
     } else if (m_width > 0 && m_height > 0) {
-        painter.save();
-        painter.translate(m_x + dx, m_y + dy);
-        painter.setRenderHint(QPainter::Antialiasing, m_radius > 0);
-        const QRectF area(0, 0, m_width, m_height);
+        const QRectF area(m_x + dx, m_y + dy, m_width, m_height);
         // Most repaints are small areas inside a panel (a meter's bar, a moving point, a column
         // of a history): there the panel is its fill alone, and filling the area costs far less
         // than the rounded outline. The gradient lies in the frame's coordinates either way.
+        // No state is saved or changed on the way: each change of the painter's state replays
+        // its clip, which cost more than the fill itself, several times per meter block.
         const double inset = std::max<double>(m_radius, std::abs(m_border)) + 1.0;
-        if (painter.hasClipping() &&
-            area.adjusted(inset, inset, -inset, -inset).contains(painter.clipBoundingRect())) {
-            if (m_gradient || m_fill) {
-                painter.setRenderHint(QPainter::Antialiasing, false);
-                painter.fillRect(painter.clipBoundingRect(),
-                                 m_gradient ? QBrush(*m_gradient)
-                                            : QBrush(QColor::fromRgba(m_colour1)));
+        if (painter.hasClipping()) {
+            const QRectF clip = painter.clipBoundingRect();
+            if (area.adjusted(inset, inset, -inset, -inset).contains(clip)) {
+                if (m_gradient || m_fill) {
+                    QBrush brush =
+                        m_gradient ? QBrush(*m_gradient) : QBrush(QColor::fromRgba(m_colour1));
+                    brush.setTransform(QTransform::fromTranslate(area.x(), area.y()));
+                    const bool smooth = painter.testRenderHint(QPainter::Antialiasing);
+                    if (smooth) {
+                        painter.setRenderHint(QPainter::Antialiasing, false);
+                    }
+                    painter.fillRect(clip, brush);
+                    if (smooth) {
+                        painter.setRenderHint(QPainter::Antialiasing, true);
+                    }
+                }
+                drawDecorations(painter, dx, dy);
+                return;
             }
-            painter.restore();
-            drawDecorations(painter, dx, dy);
-            return;
         }
+        painter.save();
+        painter.translate(area.topLeft());
+        painter.setRenderHint(QPainter::Antialiasing, m_radius > 0);
+        const QRectF outline(0, 0, m_width, m_height);
         if (m_gradient || m_fill) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(m_gradient ? QBrush(*m_gradient)
                                         : QBrush(QColor::fromRgba(m_colour1)));
-            painter.drawRoundedRect(area, m_radius, m_radius);
+            painter.drawRoundedRect(outline, m_radius, m_radius);
         }
         if (m_border != 0) {
             // The pen runs along the middle of the border line, so the outline is inset by half
@@ -150,7 +161,7 @@ void tcGuiFrame::paintAt(QPainter &painter, int dx, int dy)
             const double half = m_border / 2.0;
             painter.setPen(QPen(QColor::fromRgba(m_colour1), m_border));
             painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(area.adjusted(half, half, -half, -half), m_radius, m_radius);
+            painter.drawRoundedRect(outline.adjusted(half, half, -half, -half), m_radius, m_radius);
         }
         painter.restore();
     }

@@ -186,11 +186,6 @@ bool tcGuiObject::contains(int x, int y) const
     return m_visible && x >= m_x && x <= m_x + m_width && y >= m_y && y <= m_y + m_height;
 }
 
-bool tcGuiObject::intersects(const QRect &rect) const
-{
-    return m_visible && (m_objectRect.intersects(rect) || m_captionRect.intersects(rect));
-}
-
 bool tcGuiObject::pressLeft(int, int)
 {
     return false;

@@ -131,7 +131,12 @@ public:
     virtual void setCaptionWidth(int n);
     virtual void setCaptionHeight(int n);
     virtual bool contains(int x, int y) const;
-    virtual bool intersects(const QRect &rect) const;
+    // Asked of every object for every area repainted (some hundred times per meter block):
+    // inline and without calls.
+    bool intersects(const QRect &rect) const
+    {
+        return m_visible && (overlaps(m_objectRect, rect) || overlaps(m_captionRect, rect));
+    }
     virtual bool pressLeft(int x, int y);
     virtual void release(int x, int y);
     virtual bool pressRight(int x, int y);
@@ -307,6 +312,19 @@ protected:
     int m_width = 100;
     QRect m_objectRect;
     QRect m_captionRect;
+
+private:
+    // QRect::intersects, for rectangles of a size not below zero, without leaving the header.
+    static bool overlaps(const QRect &a, const QRect &b)
+    {
+        if (a.width() < 0 || a.height() < 0 || b.width() < 0 || b.height() < 0) {
+            return a.intersects(b);
+        }
+        return !a.isEmpty() && !b.isEmpty() && a.left() <= b.right() && b.left() <= a.right() &&
+               a.top() <= b.bottom() && b.top() <= a.bottom();
+    }
+
+protected:
     bool m_hovered = false;
     bool m_pressed = false;
     bool m_singleClick = true;
@@ -344,4 +362,3 @@ std::unique_ptr<tcGuiObject> tcCloneObject(const Kind &original, tcBench *bench)
     copy->copyAppearance(original);
     return copy;
 }
-

@@ -25,6 +25,8 @@ private slots:
     void frames_data();
     void frames();
     void framesDrawTheirDecorations();
+    void framePiecesMatchTheWhole_data();
+    void framePiecesMatchTheWhole();
     void labels();
     void imageStrips_data();
     void imageStrips();
@@ -163,6 +165,46 @@ void tst_SkinPainting::frames()
     const QImage canvas = paint(find(*bench, "F"), QSize(120, 240));
     const QRgb actual = canvas.pixel(probe);
     QVERIFY2(near(actual, expected, 14), qPrintable(hex(actual)));
+}
+
+void tst_SkinPainting::framePiecesMatchTheWhole_data()
+{
+    QTest::addColumn<QByteArray>("attributes");
+    QTest::addColumn<bool>("smooth");
+
+    QTest::newRow("solid") << QByteArray("color=\"FF0000\" fill=\"1\" radius=\"6\"") << false;
+    QTest::newRow("vertical gradient")
+        << QByteArray("vgrad=\"0.0,203040;0.5,A0B0C0;1.0,102030\" radius=\"6\" border=\"1\"")
+        << false;
+    QTest::newRow("horizontal gradient")
+        << QByteArray("hgrad=\"0.0,FF0000;1.0,0000FF\" radius=\"4\"") << false;
+    QTest::newRow("gradient, painter smoothing")
+        << QByteArray("vgrad=\"0.0,203040;1.0,C0D0E0\" radius=\"6\"") << true;
+}
+
+void tst_SkinPainting::framePiecesMatchTheWhole()
+{
+    // A repaint of a small area inside a frame (a meter's bar, a column of a history) fills it
+    // without the outline: the pixels must be those of the frame painted whole.
+    QFETCH(QByteArray, attributes);
+    QFETCH(bool, smooth);
+    auto bench = load("<frame id=\"F\" " + attributes +
+                      "><position x=\"13\" y=\"17\" w=\"61\" h=\"187\"/></frame>");
+    QVERIFY(bench);
+    tcGuiObject *frame = find(*bench, "F");
+    const QImage whole = paint(frame, QSize(100, 220));
+    QImage pieces(whole.size(), QImage::Format_ARGB32_Premultiplied);
+    pieces.fill(Ground);
+    const QRect areas[] = {{25, 30, 7, 40}, {40, 100, 20, 3}, {30, 150, 1, 30}, {22, 26, 43, 160}};
+    for (const QRect &area : areas) {
+        QPainter painter(&pieces);
+        painter.setRenderHint(QPainter::Antialiasing, smooth);
+        painter.setClipRect(area);
+        frame->paint(painter);
+        QCOMPARE(painter.testRenderHint(QPainter::Antialiasing), smooth);
+        painter.end();
+        QCOMPARE(pieces.copy(area), whole.copy(area));
+    }
 }
 
 void tst_SkinPainting::framesDrawTheirDecorations()
