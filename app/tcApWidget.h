@@ -217,6 +217,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent *event) override;
     // A control the user moved goes to the processor before the repaint and the rest queued.
+    void inputStarting() override { m_router->beginInput(); }
     void inputHandled() override { m_router->sendQueued(); }
 
     // Hooks of the window family.

@@ -10,6 +10,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QThread>
+
+#include <utility>
 
 namespace {
 constexpr uint32_t Channels = 4;
@@ -26,6 +29,20 @@ public:
     }
     const int channel;
 };
+
+// The settings identifiers of a channel's marks, in catalogue order.
+std::vector<uint16_t> idsOf(uint64_t marks)
+{
+    std::vector<uint16_t> ids;
+    const tcParamCatalogue &catalogue = tcParamCatalogue::settings();
+    for (int i = 0; marks != 0 && i < catalogue.count(); ++i) {
+        if (marks & (uint64_t(1) << i)) {
+            ids.push_back(catalogue.at(i).id);
+            marks &= ~(uint64_t(1) << i);
+        }
+    }
+    return ids;
+}
 
 uint32_t queuedBit(int channel)
 {
@@ -65,6 +82,12 @@ void tcChangeRouter::settingChanged(uint16_t id, uint16_t channel, uint8_t origi
     if (origin == tcOrigin::Panel || origin == tcOrigin::PresetCopy) {
         m_settingsToProcessor->mark(channel, id);
         m_settingsToScreen->mark(channel, id);
+        if (inputDeferring()) {
+            // sendQueued() follows the input: it sends and then posts the repaint.
+            m_sendsQueued.fetch_or(queuedBit(channel));
+            m_screenDeferred |= queuedBit(channel);
+            return;
+        }
         queueSend(channel);
         emit sig_settings_to_screen(channel);
     } else if (origin == tcOrigin::Processor) {
@@ -78,8 +101,13 @@ void tcChangeRouter::globalChanged(uint16_t id, uint8_t origin)
     emit sig_global_changed(id, origin);
     if (origin == tcOrigin::Panel) {
         m_globalsToProcessor->mark(id);
-        queueSend(Globals);
         m_globalsToScreen->mark(id);
+        if (inputDeferring()) {
+            m_sendsQueued.fetch_or(queuedBit(Globals));
+            m_screenDeferred |= queuedBit(Globals);
+            return;
+        }
+        queueSend(Globals);
         emit sig_globals_to_screen();
     } else if (origin == tcOrigin::Processor) {
         m_globalsToScreen->mark(id);
@@ -114,6 +142,20 @@ bool tcChangeRouter::event(QEvent *event)
     return true;
 }
 
+bool tcChangeRouter::inputDeferring() const
+{
+    return m_inputLevel >= 0 && QThread::currentThread() == thread() &&
+           thread()->loopLevel() == m_inputLevel;
+}
+
+void tcChangeRouter::beginInput()
+{
+    m_inputLevel = thread()->loopLevel();
+    if (m_tracker) {
+        m_tracker->deferDrain(true);
+    }
+}
+
 void tcChangeRouter::sendQueued()
 {
     const uint32_t queued = m_sendsQueued.exchange(0);
@@ -124,6 +166,23 @@ void tcChangeRouter::sendQueued()
     }
     if (queued & queuedBit(Globals)) {
         sendGlobals();
+    }
+    // The frame is out; now what the input's changes call for besides.
+    if (m_inputLevel < 0) {
+        return;
+    }
+    m_inputLevel = -1;
+    const uint32_t screen = std::exchange(m_screenDeferred, 0);
+    for (uint32_t channel = 0; channel < Channels; ++channel) {
+        if (screen & (1u << channel)) {
+            emit sig_settings_to_screen(int(channel));
+        }
+    }
+    if (screen & queuedBit(Globals)) {
+        emit sig_globals_to_screen();
+    }
+    if (m_tracker) {
+        m_tracker->deferDrain(false);
     }
 }
 
@@ -137,15 +196,9 @@ void tcChangeRouter::sendSettings(int channel)
         return;
     }
     // What the send takes; a send that fails loses it unless the hold keeps it.
-    std::vector<uint16_t> taken;
-    const tcParamCatalogue &catalogue = tcParamCatalogue::settings();
-    for (uint16_t id = catalogue.first_id(); id != ParamIdNone; id = catalogue.next_id(id)) {
-        if (m_settingsToProcessor->is_marked(uint16_t(channel), id)) {
-            taken.push_back(id);
-        }
-    }
+    const uint64_t marks = m_settingsToProcessor->marks(uint16_t(channel));
     if (iface->send_channel_values(channel) != 0 && m_hold.lost) {
-        m_hold.lost(channel, taken);
+        m_hold.lost(channel, idsOf(marks));
     }
 }
 
@@ -176,10 +229,10 @@ void tcChangeRouter::showSettings(int channel)
         return;
     }
     tcAPBench *screen = m_screen ? m_screen() : nullptr;
-    const tcParamCatalogue &catalogue = tcParamCatalogue::settings();
-    for (uint16_t id = catalogue.first_id(); id != ParamIdNone; id = catalogue.next_id(id)) {
-        // Cleared before it is shown, so a change landing meanwhile marks it again.
-        if (m_settingsToScreen->take_mark(uint16_t(channel), id) && screen) {
+    // Cleared before they are shown, so a change landing meanwhile marks it again.
+    const uint64_t marks = m_settingsToScreen->take_marks(uint16_t(channel));
+    if (screen) {
+        for (uint16_t id : idsOf(marks)) {
             screen->settingChanged(id, channel);
         }
     }
@@ -198,6 +251,7 @@ void tcChangeRouter::showGlobals()
 
 void tcChangeRouter::reportTo(tcChangeTracker *tracker)
 {
+    m_tracker = tracker;
     const auto direct = Qt::DirectConnection;
     connect(
         this, &tcChangeRouter::sig_setting_changed, tracker,

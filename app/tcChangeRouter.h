@@ -82,6 +82,12 @@ public:
     tcGlobalsDirty *globalsToProcessor() const { return m_globalsToProcessor.get(); }
     tcGlobalsDirty *globalsToScreen() const { return m_globalsToScreen.get(); }
 
+    // User-interface thread: an input of the user's (a wheel notch, a key, a click) is being
+    // handled. Until sendQueued(), the changes it makes post nothing: each post wakes the event
+    // loop, a system call that the frame would wait for. sendQueued() sends them, then posts
+    // their repaints and has the tracker collect them. Changes made in an event loop run
+    // meanwhile (a menu, a dialog) are posted as always.
+    void beginInput();
     // User-interface thread: the sends queued so far, now (after a user's input, so that the
     // frame leaves before the repaint and the rest the input queued).
     void sendQueued();
@@ -115,8 +121,17 @@ private:
     // unless one is queued already and has not started.
     void queueSend(int channel);
 
+    // A user's input is being handled at this level of event loop, on this (the object's)
+    // thread: its changes are not posted (beginInput()).
+    bool inputDeferring() const;
+
     // One bit per channel and one for the globals: a send is queued and has not started.
     std::atomic<uint32_t> m_sendsQueued{0};
+    // User-interface thread only: the event loop level of the input being handled (-1: none),
+    // and the repaints its changes call for, by the same bits.
+    int m_inputLevel = -1;
+    uint32_t m_screenDeferred = 0;
+    tcChangeTracker *m_tracker = nullptr;
     std::unique_ptr<tcLiveSettingsDirty> m_settingsToProcessor;
     std::unique_ptr<tcLiveSettingsDirty> m_settingsToScreen;
     std::unique_ptr<tcGlobalsDirty> m_globalsToProcessor;

@@ -17,6 +17,7 @@
 
 #include <QDebug>
 
+#include <array>
 #include <cstring>
 #include <optional>
 
@@ -182,21 +183,22 @@ int tcApIface::send_channel_values(int channel)
     tcValueListWriter writer(SETTINGS_MSG, uint8_t(channel),
                              [this](tcFrame &frame) { return send_frame(frame); });
     const tcParamCatalogue &catalogue = tcParamCatalogue::settings();
-    for (int i = 0; i < catalogue.count(); ++i) {
-        const uint16_t id = catalogue.at(i).id;
-        // The mark and the value in one hold of the container's lock (a report applied in
-        // between would go out in place of the panel's value, see handle_settings); the frame
-        // may be sent by add(), which must not hold the lock the worker thread needs.
-        std::optional<PARAM_VALUE> value;
-        {
-            tcMutexLocker hold(settings->family_lock());
-            if (dirty->take_mark(uint16_t(channel), id)) {
-                value = param_value_of(*settings, id);
+    // The marks and their values in one hold of the container's lock (a report applied in
+    // between would go out in place of the panel's value, see handle_settings); the frames are
+    // sent after it, as add() may send and must not hold the lock the worker thread needs.
+    std::array<PARAM_VALUE, tcLiveSettingsDirty::FlagCount> values;
+    size_t count = 0;
+    {
+        tcMutexLocker hold(settings->family_lock());
+        const uint64_t marks = dirty->take_marks(uint16_t(channel));
+        for (int i = 0; i < catalogue.count() && count < values.size(); ++i) {
+            if (marks & (uint64_t(1) << i)) {
+                values[count++] = param_value_of(*settings, catalogue.at(i).id);
             }
         }
-        if (value) {
-            writer.add(*value);
-        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        writer.add(values[i]);
     }
     return writer.finish();
 }

@@ -84,14 +84,33 @@ void tcChangeTracker::changed(tcParamContainer &container, uint16_t id, int chan
                           report == Report::OwnRecall         ? m_reportRecall
                           : onOwnThread && m_tag == Tag::Step ? m_tagNote
                                                               : QString()});
-    if (!m_drainPosted) {
+    if (m_drainPosted) {
+        return;
+    }
+    if (onOwnThread && m_drainDeferLevel >= 0 && thread()->loopLevel() == m_drainDeferLevel) {
+        m_drainWanted = true; // posted by deferDrain(false)
+        return;
+    }
+    m_drainPosted = true;
+    QMetaObject::invokeMethod(this, &tcChangeTracker::drain, Qt::QueuedConnection);
+}
+
+void tcChangeTracker::deferDrain(bool on)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (on) {
+        m_drainDeferLevel = thread()->loopLevel();
+        return;
+    }
+    m_drainDeferLevel = -1;
+    if (m_drainWanted && !m_drainPosted) {
         m_drainPosted = true;
         QMetaObject::invokeMethod(this, &tcChangeTracker::drain, Qt::QueuedConnection);
     }
+    m_drainWanted = false;
 }
 
-const QString &tcChangeTracker::nameOf(const tcParamContainer &container, uint16_t id,
-                                       bool global)
+const QString &tcChangeTracker::nameOf(const tcParamContainer &container, uint16_t id, bool global)
 {
     const uint32_t key = keyOf(0, id, global);
     auto found = m_names.find(key);

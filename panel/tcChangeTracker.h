@@ -70,6 +70,11 @@ public:
     // lock, which is recursive, so the new value is read here).
     void settingChanged(uint16_t id, uint16_t channel, uint8_t origin);
     void globalChanged(uint16_t id, uint8_t origin);
+    // User-interface thread: while on, the changes made on it at the current event loop level
+    // post no drain; turned off, it posts the one they call for. The router holds it while a
+    // user's input is handled, so that the input's frame leaves before anything is posted.
+    // The changes are kept as always; only the call that collects them comes later.
+    void deferDrain(bool on);
     // Link hooks, link worker thread: a login was accepted (the unit's state follows); a value
     // list with this many items begins and ends.
     void loginAccepted();
@@ -130,6 +135,10 @@ private:
     std::unordered_map<uint32_t, uint32_t> m_shadow;
     std::vector<Raw> m_queue;
     bool m_drainPosted = false;
+    // deferDrain(): the event loop level whose changes on this thread wait for the drain to be
+    // posted (-1: none), and whether one is waiting.
+    int m_drainDeferLevel = -1;
+    bool m_drainWanted = false;
     Report m_report = Report::None; // of the value list being applied (worker thread)
     uint32_t m_synced = 0;          // channels (bits 0 to 15) and globals (bit 16) since login
     QString m_reportRecall;         // with Report::OwnRecall

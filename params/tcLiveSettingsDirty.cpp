@@ -1,6 +1,7 @@
 #include "tcLiveSettingsDirty.h"
 
 static_assert(tcLiveSettingsDirty::FlagCount == 37, "one flag per settings identifier");
+static_assert(tcLiveSettingsDirty::FlagCount <= 64, "the flags of a channel fit one word");
 
 tcLiveSettingsDirty::tcLiveSettingsDirty(uint32_t recordCount)
     : m_recordCount(recordCount), m_records(std::make_unique<Record[]>(recordCount))
@@ -56,4 +57,33 @@ int tcLiveSettingsDirty::take_mark(uint16_t channel, uint16_t id)
         return was;
     }
     return 0;
+}
+
+uint64_t tcLiveSettingsDirty::marks(uint16_t channel) const
+{
+    if (channel >= m_recordCount) {
+        return 0;
+    }
+    const Record &r = m_records[channel];
+    tcMutexLocker hold(r.lock);
+    uint64_t bits = 0;
+    for (int i = 0; i < FlagCount; ++i) {
+        bits |= uint64_t(r.flags[i] != 0) << i;
+    }
+    return bits;
+}
+
+uint64_t tcLiveSettingsDirty::take_marks(uint16_t channel)
+{
+    if (channel >= m_recordCount) {
+        return 0;
+    }
+    Record &r = m_records[channel];
+    tcMutexLocker hold(r.lock);
+    uint64_t bits = 0;
+    for (int i = 0; i < FlagCount; ++i) {
+        bits |= uint64_t(r.flags[i] != 0) << i;
+        r.flags[i] = 0;
+    }
+    return bits;
 }

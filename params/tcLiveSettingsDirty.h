@@ -28,6 +28,11 @@ public:
     int is_marked(uint16_t channel, uint16_t id) const;
     // Clears the flag and answers whether it was set, in one hold of the lock.
     int take_mark(uint16_t channel, uint16_t id);
+    // All flags of a channel in one hold of the lock, as bits by catalogue index (bit i stands
+    // for tcParamCatalogue::settings().at(i)); take_marks also clears them. A send or a repaint
+    // takes its channel's marks at once instead of asking for each identifier.
+    uint64_t marks(uint16_t channel) const;
+    uint64_t take_marks(uint16_t channel);
 
 private:
     struct Record

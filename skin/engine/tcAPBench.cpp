@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QThread>
 
 tcAPBench::tcAPBench() = default;
 
@@ -176,9 +177,27 @@ void tcAPBench::paint(QPainter &painter, const QRect &rect)
 
 void tcAPBench::invalidate(const QRect &rect)
 {
-    if (m_host && !rect.isEmpty()) {
-        m_host->update(toWidgetRect(rect));
+    if (!m_host || rect.isEmpty()) {
+        return;
     }
+    if (m_holdLevel >= 0 && QThread::currentThread()->loopLevel() == m_holdLevel) {
+        m_held += toWidgetRect(rect);
+        return;
+    }
+    m_host->update(toWidgetRect(rect));
+}
+
+void tcAPBench::holdRepaints(bool on)
+{
+    if (on) {
+        m_holdLevel = QThread::currentThread()->loopLevel();
+        return;
+    }
+    m_holdLevel = -1;
+    if (m_host && !m_held.isEmpty()) {
+        m_host->update(m_held);
+    }
+    m_held = QRegion();
 }
 
 bool tcAPBench::scrollWidgetArea(const QRect &rect, int dx)
@@ -186,6 +205,12 @@ bool tcAPBench::scrollWidgetArea(const QRect &rect, int dx)
     // The backing store moves what is already painted; only the columns that come in are drawn.
     if (!m_host || !m_host->isVisible() || rect.isEmpty()) {
         return false;
+    }
+    // Areas waiting to be asked for must be dirty before the pixels move, or they would be
+    // painted where the pixels were.
+    if (!m_held.isEmpty()) {
+        m_host->update(m_held);
+        m_held = QRegion();
     }
     m_host->scroll(dx, 0, rect);
     return true;

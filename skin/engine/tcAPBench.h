@@ -5,6 +5,7 @@
 #include "tcConnectionState.h"
 
 #include <QPointer>
+#include <QRegion>
 #include <QSize>
 #include <QWidget>
 
@@ -32,6 +33,7 @@ public:
     void paint(QPainter &painter, const QRect &rect) override;
     void invalidate(const QRect &rect) override;
     bool scrollWidgetArea(const QRect &rect, int dx) override;
+    void holdRepaints(bool on) override;
     void messageV(const char *format, va_list args) override;
 
     // Stores the host, resets the window size and empties the control-group list.
@@ -71,6 +73,9 @@ private:
     bool isGrouped(const tcGuiObject *object) const;
 
     QPointer<QWidget> m_host;
+    // holdRepaints(): the event loop level whose repaints wait (-1: none), and what they cover.
+    int m_holdLevel = -1;
+    QRegion m_held;
     QSize m_windowSize{DefaultWidth, DefaultHeight};
     std::vector<std::unique_ptr<tcBenchGroup>> m_groups;
     bool m_paintUngrouped = false;

@@ -116,6 +116,8 @@ bool tcBench::scrollWidgetArea(const QRect &, int)
     return false;
 }
 
+void tcBench::holdRepaints(bool) {}
+
 void tcBench::tick()
 {
     for (const auto &object : m_objects) {

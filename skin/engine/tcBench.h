@@ -46,6 +46,10 @@ public:
     // pixels and has the area uncovered painted again. False when there is nothing to move (no
     // host): the caller then has the whole area painted.
     virtual bool scrollWidgetArea(const QRect &rect, int dx);
+    // While on, the repaints asked for at the current event loop level are collected; turned
+    // off, they are asked of the host at once. The host holds them while it handles a user's
+    // input, so that the frame the input sends does not wait for the repaint's post.
+    virtual void holdRepaints(bool on);
     virtual void tick();
     // True while any object has timed work, so the host needs to go on ticking.
     bool animating() const;

@@ -157,7 +157,7 @@ bool tcKWGuiWidget::event(QEvent *event)
         showToolTip(static_cast<QHelpEvent *>(event));
         return true;
     }
-    const bool handled = QWidget::event(event);
+    bool input = false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -166,10 +166,25 @@ bool tcKWGuiWidget::event(QEvent *event)
     case QEvent::Wheel:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-        inputHandled();
+        input = true;
         break;
     default:
         break;
+    }
+    if (!input) {
+        return QWidget::event(event);
+    }
+    // The repaints wait until what the input sends has left (inputHandled()).
+    tcBench *bench = m_bench.get();
+    if (bench) {
+        bench->holdRepaints(true);
+    }
+    inputStarting();
+    const bool handled = QWidget::event(event);
+    inputHandled();
+    // The input may have replaced the skin: only the bench that holds them lets them go.
+    if (bench && bench == m_bench.get()) {
+        bench->holdRepaints(false);
     }
     return handled;
 }

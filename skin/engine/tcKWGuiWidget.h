@@ -60,8 +60,9 @@ public:
 
 protected:
     bool event(QEvent *event) override;
-    // After the window has handled an event of the user's (pointer, wheel, key), before the
-    // event loop goes on to what the event queued; the base does nothing.
+    // Before and after the window handles an event of the user's (pointer, wheel, key); after
+    // it, before the event loop goes on to what the event queued. The base does nothing.
+    virtual void inputStarting() {}
     virtual void inputHandled() {}
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

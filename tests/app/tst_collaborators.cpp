@@ -22,6 +22,8 @@
 #include "tcSimServer.h"
 #include "tcStatusTexts.h"
 
+#include <QEventLoop>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -40,6 +42,7 @@ private slots:
     void routerSendsAndShowsByOrigin();
     void routerHandsEditsToTheHold();
     void routerSendsBeforeWhatWaits();
+    void routerPostsNothingBeforeTheInputsSend();
     void statusTextsReportOnlyChanges();
     void lifecycleRefusesWhatItCannotReach_data();
     void lifecycleRefusesWhatItCannotReach();
@@ -214,6 +217,50 @@ void tst_Collaborators::routerSendsBeforeWhatWaits()
     QCOMPARE(order, (QStringList{"send 2", "send -1"}));
     QCoreApplication::processEvents();
     QCOMPARE(order.size(), 2);
+}
+
+// While a user's input is handled nothing is posted (each post wakes the event loop, a system
+// call before the frame): sendQueued() after it sends, then has the changes shown. A change
+// made in an event loop run meanwhile (a menu, a dialog) is sent as always.
+void tst_Collaborators::routerPostsNothingBeforeTheInputsSend()
+{
+    tcChangeRouter router;
+    QStringList sends;
+    router.setHold({[&](int channel) {
+                        sends << QStringLiteral("send %1").arg(channel);
+                        return true;
+                    },
+                    nullptr});
+    router.beginInput();
+    router.settingChanged(InputGain, 2, tcOrigin::Panel);
+    router.globalChanged(RemotePw, tcOrigin::Panel);
+    QCoreApplication::sendPostedEvents(&router);
+    QVERIFY(sends.isEmpty());
+    QVERIFY(router.settingsToScreen()->is_marked(2, InputGain)); // not shown yet
+    router.sendQueued();
+    QCOMPARE(sends, (QStringList{"send 2", "send -1"}));
+    QCoreApplication::processEvents();
+    QVERIFY(!router.settingsToScreen()->is_marked(2, InputGain));
+    QVERIFY(!router.globalsToScreen()->is_marked(RemotePw));
+    QCOMPARE(sends.size(), 2);
+
+    // After the input, changes are posted again.
+    router.settingChanged(InputGain, 1, tcOrigin::Panel);
+    QCoreApplication::processEvents();
+    QCOMPARE(sends.last(), QStringLiteral("send 1"));
+
+    sends.clear();
+    router.beginInput();
+    QEventLoop nested;
+    QTimer::singleShot(0, &nested, [&] {
+        router.settingChanged(InputGain, 3, tcOrigin::Panel);
+        QTimer::singleShot(0, &nested, &QEventLoop::quit);
+    });
+    nested.exec();
+    QCOMPARE(sends, QStringList{"send 3"});
+    QVERIFY(!router.settingsToScreen()->is_marked(3, InputGain));
+    router.sendQueued();
+    QCOMPARE(sends.size(), 1);
 }
 
 void tst_Collaborators::statusTextsReportOnlyChanges()

@@ -5,6 +5,8 @@
 #include "tcParamCatalogue.h"
 
 #include <QAction>
+#include <QEventLoop>
+#include <QTimer>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -78,6 +80,7 @@ class tst_panelUndo : public QObject
 private slots:
     void aGestureOfFiftyFramesIsOneStep();
     void aPauseOrAReleaseEndsTheGesture();
+    void aDeferredDrainLosesNoStep();
     void anEqualiserPointDragIsOneStepOfTwoValues();
     void undoAndRedoSetTheValuesAsPanelChanges();
     void aStepOverwrittenBySomeoneElseAsksBeforeUndo_data();
@@ -108,6 +111,41 @@ void tst_panelUndo::aGestureOfFiftyFramesIsOneStep()
     QCOMPARE(rig.undo.undoAction()->text(), QStringLiteral("Undo ") + text);
     QVERIFY(rig.undo.undo());
     QCOMPARE(rig.ch(1).pos(Threshold), start);
+}
+
+// While a user's input is handled, the drain is posted only after the input's frame has left;
+// the changes wait for it whole, and a change in an event loop run meanwhile is not held.
+void tst_panelUndo::aDeferredDrainLosesNoStep()
+{
+    Rig rig;
+    const uint32_t start = rig.ch(0).pos(Threshold);
+    const uint32_t eq = rig.ch(0).pos(Eq1Gain);
+    rig.tracker.deferDrain(true);
+    rig.ch(0).set_pos(Threshold, start + 1, tcOrigin::Panel);
+    rig.ch(0).set_pos(Eq1Gain, eq + 1, tcOrigin::Panel);
+    QCoreApplication::processEvents();
+    QCOMPARE(rig.stack().count(), 0);
+    rig.tracker.deferDrain(false);
+    QCoreApplication::processEvents();
+    QCOMPARE(rig.stack().count(), 1); // one pass of the event loop: one edit
+    QVERIFY(rig.undo.undo());
+    QCOMPARE(rig.ch(0).pos(Threshold), start);
+    QCOMPARE(rig.ch(0).pos(Eq1Gain), eq);
+    QCoreApplication::processEvents();
+
+    rig.undo.closeGesture();
+    const int before = rig.stack().index();
+    rig.tracker.deferDrain(true);
+    QEventLoop nested; // a menu or a dialog opened by the input
+    QTimer::singleShot(0, &nested, [&] {
+        rig.ch(0).set_pos(Threshold, start + 5, tcOrigin::Panel);
+        QTimer::singleShot(0, &nested, &QEventLoop::quit);
+    });
+    nested.exec();
+    QCOMPARE(rig.stack().index(), before + 1);
+    rig.tracker.deferDrain(false);
+    QCoreApplication::processEvents();
+    QCOMPARE(rig.stack().index(), before + 1);
 }
 
 void tst_panelUndo::aPauseOrAReleaseEndsTheGesture()
